@@ -1,0 +1,66 @@
+// Paths, files and the string records and stream callbacks the serialisers share.
+// Paths use '/'; texts are UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "baselib/result.h"
+#include "baselib/types.h"
+
+// The running program's file (from /proc/self/exe) and its folder (no trailing '/').
+TCString getModuleFileName();
+TCString getMainPathName();
+
+// folder + '/' + name with exactly one separator between them; either part may be empty.
+TCString makePathName(std::string_view folder, std::string_view name);
+// The path with the extension of its file name replaced by ext (".pfx" or "pfx"; empty: removed).
+TCString changeFileExt(std::string_view path, std::string_view ext);
+// The path with its file name replaced by name, in the same folder.
+TCString changeFileName(std::string_view path, std::string_view name);
+// The folder part of a path without the trailing '/' ("/" for a file in the root); empty when the
+// path names no folder.
+TCString extractDirectory(std::string_view path);
+// True when the path names something that exists and is not a folder.
+bool fileExists(std::string_view path);
+
+// openFile modes.
+constexpr int kOpenRead = 0;         // an existing file, for reading
+constexpr int kOpenWrite = 1;        // an existing file, for writing
+constexpr int kOpenReadWrite = 2;    // an existing file, for both
+constexpr int kOpenAppend = 3;       // for appending, created when missing
+constexpr int kOpenCreate = 99;      // created, or emptied when it exists, for writing
+
+// A file descriptor (>= 0), or a negative errno value: -ENOENT for a missing file, -EINVAL for an
+// unknown mode. New files get the permissions 0666 less the process's umask.
+int openFile(std::string_view path, int mode);
+// False when the handle was not open.
+bool closeFile(int handle);
+
+// Writes the file atomically: the data go to a new file in the same folder, are flushed to disk
+// and then take the place of the old file (keeping its permissions), so a failure never leaves a
+// partial file. 0, or kErrInvalidArgument (no path, or no data with a length), kErrFileNotFound
+// (the folder is missing) or kErrFileWrite.
+TResult writeBuff(std::string_view path, const void* data, std::size_t length);
+
+// Stream callbacks shared by the serialisers: bytes moved (fewer or negative on failure).
+using TCStreamReadCbk = int (*)(void* stream, void* buffer, int length);
+using TCStreamWriteCbk = int (*)(void* stream, const void* data, int length);
+
+// The callbacks over a TCMemoryIOStream (stream points at it).
+int readMemStrmCbk(void* stream, void* buffer, int length);
+int writeMemStrmCbk(void* stream, const void* data, int length);
+
+// A string record: its length as 4 bytes little-endian, then its bytes.
+constexpr std::size_t kMaxStringRecord = 16u * 1024u * 1024u;
+
+// 0 or kErrFileWrite; kErrInvalidArgument for a text longer than kMaxStringRecord.
+TResult writeString(TCStreamWriteCbk write, void* stream, std::string_view text);
+// 0, kErrFileRead (short record) or kErrBadFormat (a length above maxLength; nothing more is
+// read). out is changed only on success.
+TResult readString(TCStreamReadCbk read, void* stream, TCString& out,
+                   std::size_t maxLength = kMaxStringRecord);
+// The same records on a file handle of openFile.
+TResult writeString(int handle, std::string_view text);
+TResult readString(int handle, TCString& out, std::size_t maxLength = kMaxStringRecord);

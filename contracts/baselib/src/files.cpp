@@ -1,0 +1,275 @@
+#include "baselib/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::size_t fileNameStart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+TCString temporarySibling(std::string_view path) {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 random{std::random_device{}()};
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%d.%u.%08x.tmp", static_cast<int>(getpid()),
+                  counter.fetch_add(1), static_cast<unsigned>(random()));
+    return TCString(path) + suffix;
+}
+
+bool writeAll(int fd, const void* data, std::size_t length) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// A new file beside path, readable by whom the umask allows (open applies it for us), with the
+// permissions of the file it replaces when there is one.
+int createTemporarySibling(std::string_view path, TCString& tempPath) {
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        tempPath = temporarySibling(path);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            if (fd >= 0) {
+                struct stat existing {};
+                if (::stat(TCString(path).c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+                    ::fchmod(fd, existing.st_mode & 07777);
+                }
+            }
+            return fd;
+        }
+    }
+    return -1;
+}
+
+void syncFolderOf(std::string_view path) {
+    const TCString folder = extractDirectory(path);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+int fdReadCbk(void* stream, void* buffer, int length) {
+    const int fd = *static_cast<const int*>(stream);
+    auto* bytes = static_cast<char*>(buffer);
+    int total = 0;
+    while (total < length) {
+        const ssize_t got = ::read(fd, bytes + total, static_cast<std::size_t>(length - total));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got < 0 && total == 0 ? -1 : total;
+        }
+        total += static_cast<int>(got);
+    }
+    return total;
+}
+
+int fdWriteCbk(void* stream, const void* data, int length) {
+    const int fd = *static_cast<const int*>(stream);
+    return length >= 0 && writeAll(fd, data, static_cast<std::size_t>(length)) ? length : -1;
+}
+
+}  // namespace
+
+TCString getModuleFileName() {
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return TCString(buffer.data(), static_cast<std::size_t>(length));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+TCString getMainPathName() { return extractDirectory(getModuleFileName()); }
+
+TCString makePathName(std::string_view folder, std::string_view name) {
+    if (folder.empty()) {
+        return TCString(name);
+    }
+    if (name.empty()) {
+        return TCString(folder);
+    }
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.remove_suffix(1);
+    }
+    while (!name.empty() && name.front() == '/') {
+        name.remove_prefix(1);
+    }
+    TCString path(folder);
+    if (path.back() != '/') {
+        path += '/';
+    }
+    return path + TCString(name);
+}
+
+TCString changeFileExt(std::string_view path, std::string_view ext) {
+    const std::size_t nameStart = fileNameStart(path);
+    const std::size_t dot = path.rfind('.');
+    // A leading dot names a hidden file, not an extension.
+    const bool hasExt = dot != std::string_view::npos && dot > nameStart;
+    TCString result(path.substr(0, hasExt ? dot : path.size()));
+    if (!ext.empty()) {
+        if (ext.front() != '.') {
+            result += '.';
+        }
+        result += ext;
+    }
+    return result;
+}
+
+TCString changeFileName(std::string_view path, std::string_view name) {
+    return TCString(path.substr(0, fileNameStart(path))) + TCString(name);
+}
+
+TCString extractDirectory(std::string_view path) {
+    const std::size_t nameStart = fileNameStart(path);
+    if (nameStart == 0) {
+        return {};
+    }
+    return nameStart == 1 ? TCString("/") : TCString(path.substr(0, nameStart - 1));
+}
+
+bool fileExists(std::string_view path) {
+    struct stat info {};
+    return !path.empty() && ::stat(TCString(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+int openFile(std::string_view path, int mode) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case kOpenRead:
+            flags |= O_RDONLY;
+            break;
+        case kOpenWrite:
+            flags |= O_WRONLY;
+            break;
+        case kOpenReadWrite:
+            flags |= O_RDWR;
+            break;
+        case kOpenAppend:
+            flags |= O_WRONLY | O_APPEND | O_CREAT;
+            break;
+        case kOpenCreate:
+            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            break;
+        default:
+            return -EINVAL;
+    }
+    if (path.empty()) {
+        return -ENOENT;
+    }
+    const int fd = ::open(TCString(path).c_str(), flags, 0666);
+    return fd >= 0 ? fd : -errno;
+}
+
+bool closeFile(int handle) { return handle >= 0 && ::close(handle) == 0; }
+
+TResult writeBuff(std::string_view path, const void* data, std::size_t length) {
+    if (path.empty() || (data == nullptr && length > 0)) {
+        return kErrInvalidArgument;
+    }
+    TCString tempPath;
+    const int fd = createTemporarySibling(path, tempPath);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? kErrFileNotFound : kErrFileWrite;
+    }
+    bool written = writeAll(fd, data, length) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(tempPath.c_str(), TCString(path).c_str()) != 0) {
+        ::unlink(tempPath.c_str());
+        return kErrFileWrite;
+    }
+    syncFolderOf(path);
+    return kResultOk;
+}
+
+int readMemStrmCbk(void* stream, void* buffer, int length) {
+    if (stream == nullptr || length < 0 || (buffer == nullptr && length > 0)) {
+        return -1;
+    }
+    auto* memory = static_cast<TCMemoryIOStream*>(stream);
+    return static_cast<int>(memory->read(buffer, static_cast<std::size_t>(length)));
+}
+
+int writeMemStrmCbk(void* stream, const void* data, int length) {
+    if (stream == nullptr || length < 0 || (data == nullptr && length > 0)) {
+        return -1;
+    }
+    auto* memory = static_cast<TCMemoryIOStream*>(stream);
+    return static_cast<int>(memory->write(data, static_cast<std::size_t>(length)));
+}
+
+TResult writeString(TCStreamWriteCbk write, void* stream, std::string_view text) {
+    if (write == nullptr || text.size() > kMaxStringRecord) {
+        return kErrInvalidArgument;
+    }
+    const auto length = static_cast<std::uint32_t>(text.size());
+    const unsigned char prefix[4] = {
+        static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+        static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
+    if (write(stream, prefix, 4) != 4) {
+        return kErrFileWrite;
+    }
+    const int size = static_cast<int>(text.size());
+    return size == 0 || write(stream, text.data(), size) == size ? kResultOk : kErrFileWrite;
+}
+
+TResult readString(TCStreamReadCbk read, void* stream, TCString& out, std::size_t maxLength) {
+    if (read == nullptr) {
+        return kErrInvalidArgument;
+    }
+    unsigned char prefix[4];
+    if (read(stream, prefix, 4) != 4) {
+        return kErrFileRead;
+    }
+    const std::uint32_t length = prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) |
+                                 (static_cast<std::uint32_t>(prefix[3]) << 24);
+    if (length > maxLength || length > kMaxStringRecord) {
+        return kErrBadFormat;
+    }
+    TCString text(length, '\0');
+    const int size = static_cast<int>(length);
+    if (size > 0 && read(stream, text.data(), size) != size) {
+        return kErrFileRead;
+    }
+    out = std::move(text);
+    return kResultOk;
+}
+
+TResult writeString(int handle, std::string_view text) {
+    return writeString(fdWriteCbk, &handle, text);
+}
+
+TResult readString(int handle, TCString& out, std::size_t maxLength) {
+    return readString(fdReadCbk, &handle, out, maxLength);
+}
