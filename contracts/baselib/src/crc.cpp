@@ -31,8 +31,8 @@ std::uint32_t zCrc32(const void* data, std::size_t length, std::uint32_t previou
     const auto* bytes = static_cast<const Bytef*>(data);
     // zlib takes the length as uInt; feed larger buffers in pieces.
     while (length > 0) {
-        const auto piece = static_cast<uInt>(
-            std::min<std::size_t>(length, std::numeric_limits<uInt>::max()));
+        const auto piece =
+            static_cast<uInt>(std::min<std::size_t>(length, std::numeric_limits<uInt>::max()));
         crc = crc32(crc, bytes, piece);
         bytes += piece;
         length -= piece;

@@ -65,7 +65,8 @@ int createTemporarySibling(std::string_view path, TCString& tempPath) {
 
 void syncFolderOf(std::string_view path) {
     const TCString folder = extractDirectory(path);
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -110,7 +111,9 @@ TCString getModuleFileName() {
     }
 }
 
-TCString getMainPathName() { return extractDirectory(getModuleFileName()); }
+TCString getMainPathName() {
+    return extractDirectory(getModuleFileName());
+}
 
 TCString makePathName(std::string_view folder, std::string_view name) {
     if (folder.empty()) {
@@ -192,7 +195,9 @@ int openFile(std::string_view path, int mode) {
     return fd >= 0 ? fd : -errno;
 }
 
-bool closeFile(int handle) { return handle >= 0 && ::close(handle) == 0; }
+bool closeFile(int handle) {
+    return handle >= 0 && ::close(handle) == 0;
+}
 
 TResult writeBuff(std::string_view path, const void* data, std::size_t length) {
     if (path.empty() || (data == nullptr && length > 0)) {

@@ -15,10 +15,10 @@ struct Layout {
 };
 
 constexpr Layout kLayouts[] = {
-    {"us", TR_NOOP("АНГЛИЙСКАЯ"), "eng"},   {"gb", TR_NOOP("АНГЛИЙСКАЯ"), "eng"},
-    {"ua", TR_NOOP("УКРАИНСКАЯ"), "ukr"},   {"ru", TR_NOOP("РУССКАЯ"), "rus"},
-    {"by", TR_NOOP("БЕЛОРУССКАЯ"), "bel"},  {"pl", TR_NOOP("ПОЛЬСКАЯ"), "pol"},
-    {"de", TR_NOOP("НЕМЕЦКАЯ"), "deu"},     {"fr", TR_NOOP("ФРАНЦУЗСКАЯ"), "fra"},
+    {"us", TR_NOOP("АНГЛИЙСКАЯ"), "eng"},  {"gb", TR_NOOP("АНГЛИЙСКАЯ"), "eng"},
+    {"ua", TR_NOOP("УКРАИНСКАЯ"), "ukr"},  {"ru", TR_NOOP("РУССКАЯ"), "rus"},
+    {"by", TR_NOOP("БЕЛОРУССКАЯ"), "bel"}, {"pl", TR_NOOP("ПОЛЬСКАЯ"), "pol"},
+    {"de", TR_NOOP("НЕМЕЦКАЯ"), "deu"},    {"fr", TR_NOOP("ФРАНЦУЗСКАЯ"), "fra"},
 };
 constexpr const char* kFallbackLayout = "us";
 
@@ -28,13 +28,16 @@ constexpr const char* kLayoutSettingFiles[] = {
     "/etc/X11/xorg.conf.d/00-keyboard.conf",
 };
 
+// The first layout of a list such as "ua,us" or "us(intl)"; a layout name is short and plain.
 TCString firstOfList(std::string_view list) {
+    constexpr std::size_t kMaxLayoutName = 16;
     TCString layout;
     for (const char c : list) {
-        if (c == ',' || c == '"' || std::isspace(static_cast<unsigned char>(c)) != 0) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((std::isalnum(byte) == 0 && c != '_' && c != '-') || layout.size() == kMaxLayoutName) {
             break;
         }
-        layout += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        layout += static_cast<char>(std::tolower(byte));
     }
     return layout;
 }

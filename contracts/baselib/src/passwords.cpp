@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cctype>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -25,20 +25,19 @@ PasswordRules currentRules() {
 
 // Lists of leaked passwords start with these; compared after folding.
 constexpr const char* kCommonPasswords[] = {
-    "password",  "passwort",   "qwerty",    "qwertyuiop", "qwerty123",  "123456",
-    "1234567",   "12345678",   "123456789", "1234567890", "0987654321", "11111111",
-    "00000000",  "iloveyou",   "admin",     "administrator", "letmein", "welcome",
-    "abc123",    "1q2w3e4r",   "1q2w3e4r5t", "1qaz2wsx",  "zaq12wsx",   "qazwsx",
-    "monkey",    "dragon",     "master",    "football",   "baseball",   "sunshine",
-    "princess",  "trustno1",   "superman",  "starwars",   "asdfghjkl",  "asdfasdf",
-    "changeme",  "secret",     "default",   "login",      "user",       "test",
-    "пароль",    "йцукен",     "йцукенгшщз", "привет",    "любовь",     "qwe123",
+    "password", "passwort",      "qwerty",     "qwertyuiop", "qwerty123", "123456",   "1234567",
+    "12345678", "123456789",     "1234567890", "0987654321", "11111111",  "00000000", "iloveyou",
+    "admin",    "administrator", "letmein",    "welcome",    "abc123",    "1q2w3e4r", "1q2w3e4r5t",
+    "1qaz2wsx", "zaq12wsx",      "qazwsx",     "monkey",     "dragon",    "master",   "football",
+    "baseball", "sunshine",      "princess",   "trustno1",   "superman",  "starwars", "asdfghjkl",
+    "asdfasdf", "changeme",      "secret",     "default",    "login",     "user",     "test",
+    "пароль",   "йцукен",        "йцукенгшщз", "привет",     "любовь",    "qwe123",
 };
 
 // Rows of the keyboards in use, for runs of neighbouring keys.
 constexpr const wchar_t* kKeyRows[] = {
-    L"1234567890", L"qwertyuiop", L"asdfghjkl", L"zxcvbnm",
-    L"йцукенгшщзхї", L"фівапролджє", L"ячсмитьбю", L"йцукенгшщзхъ", L"фывапролджэ",
+    L"1234567890",  L"qwertyuiop", L"asdfghjkl",    L"zxcvbnm",     L"йцукенгшщзхї",
+    L"фівапролджє", L"ячсмитьбю",  L"йцукенгшщзхъ", L"фывапролджэ",
 };
 
 enum CharacterKind { kLower = 1, kUpper = 2, kDigit = 4, kOther = 8 };
@@ -161,8 +160,7 @@ bool checkPasswLen8(std::string_view password, char* buffer, std::size_t bufferS
         return false;
     }
     const PasswordRules current = currentRules();
-    const std::size_t limit =
-        std::min(bufferSize - 1, static_cast<std::size_t>(current.maxLength));
+    const std::size_t limit = std::min(bufferSize - 1, static_cast<std::size_t>(current.maxLength));
     const std::size_t kept = tcs::utf8PrefixLength(password, limit);
     std::memcpy(buffer, password.data(), kept);
     buffer[kept] = '\0';
@@ -177,9 +175,8 @@ int passwordQuality(std::string_view password) {
         password.size() > static_cast<std::size_t>(current.maxLength)) {
         return 0;
     }
-    if (characters.empty() ||
-        std::all_of(characters.begin(), characters.end(),
-                    [&](wchar_t c) { return c == characters.front(); })) {
+    if (characters.empty() || std::all_of(characters.begin(), characters.end(),
+                                          [&](wchar_t c) { return c == characters.front(); })) {
         return 1;
     }
     const int kinds = kindCount(characters);

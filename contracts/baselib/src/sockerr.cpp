@@ -111,4 +111,6 @@ int wsaErrorFromGaiError(int gaiError, int savedErrno) {
     }
 }
 
-int lastWsaError() { return wsaErrorFromErrno(errno); }
+int lastWsaError() {
+    return wsaErrorFromErrno(errno);
+}

@@ -17,11 +17,26 @@ bool waitUntilOrTimeout(std::condition_variable& signal, Lock& lock, unsigned ti
 }  // namespace
 
 bool TCMutex::lock(unsigned timeoutMs) {
-    if (timeoutMs == kInfinite) {
-        mutex_.lock();
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock lock(mutex_);
+    if (depth_ > 0 && owner_ == self) {
+        ++depth_;
         return true;
     }
-    return mutex_.try_lock_for(std::chrono::milliseconds(timeoutMs));
+    if (!waitUntilOrTimeout(released_, lock, timeoutMs, [this] { return depth_ == 0; })) {
+        return false;
+    }
+    owner_ = self;
+    depth_ = 1;
+    return true;
+}
+
+void TCMutex::unlock() {
+    std::lock_guard lock(mutex_);
+    if (depth_ > 0 && owner_ == std::this_thread::get_id() && --depth_ == 0) {
+        owner_ = std::thread::id();
+        released_.notify_one();
+    }
 }
 
 TCEvent::TCEvent(bool manualReset, bool initiallySet)

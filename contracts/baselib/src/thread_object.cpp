@@ -71,7 +71,9 @@ bool TCThreadObject::stop(unsigned timeoutMs) {
     return true;
 }
 
-void TCThreadObject::setActive(bool active) { active_.store(active); }
+void TCThreadObject::setActive(bool active) {
+    active_.store(active);
+}
 
 bool TCThreadObject::isRunning() const {
     std::lock_guard lock(mutex_);

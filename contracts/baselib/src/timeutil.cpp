@@ -94,7 +94,9 @@ bool readZone(std::string_view text, std::size_t& pos, long& offsetSeconds) {
 
 }  // namespace
 
-TCTimeSource setTimeSource(TCTimeSource source) { return timeSource.exchange(source); }
+TCTimeSource setTimeSource(TCTimeSource source) {
+    return timeSource.exchange(source);
+}
 
 std::chrono::system_clock::time_point currentTimePoint() {
     const TCTimeSource source = timeSource.load();
@@ -102,8 +104,7 @@ std::chrono::system_clock::time_point currentTimePoint() {
 }
 
 std::uint32_t u_time() {
-    return static_cast<std::uint32_t>(
-        std::chrono::system_clock::to_time_t(currentTimePoint()));
+    return static_cast<std::uint32_t>(std::chrono::system_clock::to_time_t(currentTimePoint()));
 }
 
 std::uint32_t today() {
@@ -126,7 +127,9 @@ TCString dateStr(std::time_t time, bool withTime) {
     return formatCalendar(localCalendar(time), withTime);
 }
 
-TCString dateTimeStr(std::time_t time, bool withTime) { return dateStr(time, withTime); }
+TCString dateTimeStr(std::time_t time, bool withTime) {
+    return dateStr(time, withTime);
+}
 
 TCString utime2str(std::uint32_t time) {
     return time == 0 ? TCString() : dateStr(static_cast<std::time_t>(time), true);
@@ -173,9 +176,13 @@ std::time_t TCWinSysTime::toTime() const {
     return std::mktime(&calendar);
 }
 
-TCString TCWinSysTime::toTextDate() const { return formatCalendar(toCalendar(*this), false); }
+TCString TCWinSysTime::toTextDate() const {
+    return formatCalendar(toCalendar(*this), false);
+}
 
-TCString TCWinSysTime::toTextDateTime() const { return formatCalendar(toCalendar(*this), true); }
+TCString TCWinSysTime::toTextDateTime() const {
+    return formatCalendar(toCalendar(*this), true);
+}
 
 TCString TCWinSysTime::toTextDateTimeZ(bool utc, bool withMilliseconds) const {
     const std::time_t time = toTime();
@@ -240,9 +247,13 @@ bool TCWinSysTime::fromTextDateTimeZ(std::string_view text, TCWinSysTime& out) {
     return true;
 }
 
-std::time_t systemtime2time_t(const TCWinSysTime& time) { return time.toTime(); }
+std::time_t systemtime2time_t(const TCWinSysTime& time) {
+    return time.toTime();
+}
 
-TCWinSysTime time_t2systemtime(std::time_t time) { return TCWinSysTime::fromTime(time); }
+TCWinSysTime time_t2systemtime(std::time_t time) {
+    return TCWinSysTime::fromTime(time);
+}
 
 TCString fileNameFromDate(std::string_view ext, std::string_view folder, std::string_view prefix) {
     const std::tm calendar = localCalendar(static_cast<std::time_t>(u_time()));

@@ -14,15 +14,15 @@ struct Letter {
 
 // Lower-case letters only; capitals are found through toLowerCyrillic.
 constexpr Letter kLetters[] = {
-    {U'а', "a", "a"},     {U'б', "b", "b"},   {U'в', "v", "v"},   {U'г', "h", "h"},
-    {U'ґ', "g", "g"},     {U'д', "d", "d"},   {U'е', "e", "e"},   {U'є', "ie", "ye"},
-    {U'ж', "zh", "zh"},   {U'з', "z", "z"},   {U'и', "y", "y"},   {U'і', "i", "i"},
-    {U'ї', "i", "yi"},    {U'й', "i", "y"},   {U'к', "k", "k"},   {U'л', "l", "l"},
-    {U'м', "m", "m"},     {U'н', "n", "n"},   {U'о', "o", "o"},   {U'п', "p", "p"},
-    {U'р', "r", "r"},     {U'с', "s", "s"},   {U'т', "t", "t"},   {U'у', "u", "u"},
-    {U'ф', "f", "f"},     {U'х', "kh", "kh"}, {U'ц', "ts", "ts"}, {U'ч', "ch", "ch"},
-    {U'ш', "sh", "sh"},   {U'щ', "shch", "shch"}, {U'ь', "", ""}, {U'ю', "iu", "yu"},
-    {U'я', "ia", "ya"},   {U'ё', "io", "yo"}, {U'ъ', "", ""},     {U'ы', "y", "y"},
+    {U'а', "a", "a"},   {U'б', "b", "b"},       {U'в', "v", "v"},   {U'г', "h", "h"},
+    {U'ґ', "g", "g"},   {U'д', "d", "d"},       {U'е', "e", "e"},   {U'є', "ie", "ye"},
+    {U'ж', "zh", "zh"}, {U'з', "z", "z"},       {U'и', "y", "y"},   {U'і', "i", "i"},
+    {U'ї', "i", "yi"},  {U'й', "i", "y"},       {U'к', "k", "k"},   {U'л', "l", "l"},
+    {U'м', "m", "m"},   {U'н', "n", "n"},       {U'о', "o", "o"},   {U'п', "p", "p"},
+    {U'р', "r", "r"},   {U'с', "s", "s"},       {U'т', "t", "t"},   {U'у', "u", "u"},
+    {U'ф', "f", "f"},   {U'х', "kh", "kh"},     {U'ц', "ts", "ts"}, {U'ч', "ch", "ch"},
+    {U'ш', "sh", "sh"}, {U'щ', "shch", "shch"}, {U'ь', "", ""},     {U'ю', "iu", "yu"},
+    {U'я', "ia", "ya"}, {U'ё', "io", "yo"},     {U'ъ', "", ""},     {U'ы', "y", "y"},
     {U'э', "e", "e"},
 };
 
@@ -92,7 +92,9 @@ bool isApostrophe(char32_t c) {
     return c == U'\'' || c == U'’' || c == U'ʼ' || c == U'‘' || c == U'`';
 }
 
-bool isAsciiLetter(char32_t c) { return c < 0x80 && std::isalpha(static_cast<int>(c)) != 0; }
+bool isAsciiLetter(char32_t c) {
+    return c < 0x80 && std::isalpha(static_cast<int>(c)) != 0;
+}
 
 struct Symbol {
     char32_t codePoint;
@@ -152,8 +154,8 @@ std::string uaTranslit(std::string_view text) {
             continue;
         }
         std::string_view latin = inWord ? symbol.letter->inside : symbol.letter->wordStart;
-        const bool afterZ = i > 0 && symbols[i - 1].letter != nullptr &&
-                            symbols[i - 1].letter->lower == U'з';
+        const bool afterZ =
+            i > 0 && symbols[i - 1].letter != nullptr && symbols[i - 1].letter->lower == U'з';
         if (symbol.letter->lower == U'г' && afterZ) {
             latin = "gh";
         }

@@ -20,7 +20,7 @@ constexpr unsigned kGenerous = 10000;  // a limit that only a hang reaches
 
 // Counts its passes and signals after the third one; can be made to block or fail.
 class CountingWorker : public TCThreadObject {
-public:
+  public:
     ~CountingWorker() override { stop(kInfinite); }
 
     std::atomic<int> passes{0};
@@ -32,7 +32,7 @@ public:
     TResult passResult = kResultOk;
     unsigned sleepMs = 0;
 
-protected:
+  protected:
     TResult doStart() override { return startResult; }
     TResult doExecute() override {
         firstPassBegun.set();
@@ -130,12 +130,12 @@ TEST(ThreadObject, KeepsFailuresAndState) {
 
 // Breaking a connection stops its worker from that worker's own thread.
 class SelfStoppingWorker : public TCThreadObject {
-public:
+  public:
     ~SelfStoppingWorker() override { stop(kInfinite); }
     std::atomic<bool> stoppedItself{false};
     TCEvent done{true};
 
-protected:
+  protected:
     TResult doExecute() override {
         stoppedItself = stop(kGenerous);
         done.set();
@@ -276,7 +276,7 @@ TEST(Mutex, RecursiveAndTimed) {
 }
 
 class NamedMutex : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         hadRuntime_ = runtime != nullptr;
@@ -297,7 +297,7 @@ protected:
     }
     std::string folder_;
 
-private:
+  private:
     bool hadRuntime_ = false;
     std::string savedRuntime_;
 };

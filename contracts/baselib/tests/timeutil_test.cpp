@@ -21,7 +21,7 @@ std::chrono::system_clock::time_point pinnedNow() {
 }
 
 class TimeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* zone = std::getenv("TZ");
         savedZone_ = zone != nullptr ? zone : "";
@@ -40,7 +40,7 @@ protected:
         tzset();
     }
 
-private:
+  private:
     std::string savedZone_;
     bool hadZone_ = false;
     TCTimeSource previousSource_ = nullptr;
@@ -125,14 +125,14 @@ TEST_F(TimeTest, MalformedZoneMarkedTextIsRefused) {
     constexpr const char* kBad[] = {
         "",
         "2024-07-15",
-        "2024-07-15T12:30:45",        // no zone
-        "2024-07-15 12:30:45Z",       // no 'T'
-        "2024-13-15T12:30:45Z",       // month
-        "2023-02-29T12:30:45Z",       // not a leap year
-        "2024-07-15T24:00:00Z",       // hour
-        "2024-07-15T12:30:45.1Z",     // milliseconds need three digits
-        "2024-07-15T12:30:45+3:00",   // offset
-        "2024-07-15T12:30:45Zjunk",   // trailing text
+        "2024-07-15T12:30:45",       // no zone
+        "2024-07-15 12:30:45Z",      // no 'T'
+        "2024-13-15T12:30:45Z",      // month
+        "2023-02-29T12:30:45Z",      // not a leap year
+        "2024-07-15T24:00:00Z",      // hour
+        "2024-07-15T12:30:45.1Z",    // milliseconds need three digits
+        "2024-07-15T12:30:45+3:00",  // offset
+        "2024-07-15T12:30:45Zjunk",  // trailing text
         "２０２４-07-15T12:30:45Z",  // not ASCII digits
     };
     for (const char* text : kBad) {

@@ -26,11 +26,11 @@ TCString extractDirectory(std::string_view path);
 bool fileExists(std::string_view path);
 
 // openFile modes.
-constexpr int kOpenRead = 0;         // an existing file, for reading
-constexpr int kOpenWrite = 1;        // an existing file, for writing
-constexpr int kOpenReadWrite = 2;    // an existing file, for both
-constexpr int kOpenAppend = 3;       // for appending, created when missing
-constexpr int kOpenCreate = 99;      // created, or emptied when it exists, for writing
+constexpr int kOpenRead = 0;       // an existing file, for reading
+constexpr int kOpenWrite = 1;      // an existing file, for writing
+constexpr int kOpenReadWrite = 2;  // an existing file, for both
+constexpr int kOpenAppend = 3;     // for appending, created when missing
+constexpr int kOpenCreate = 99;    // created, or emptied when it exists, for writing
 
 // A file descriptor (>= 0), or a negative errno value: -ENOENT for a missing file, -EINVAL for an
 // unknown mode. New files get the permissions 0666 less the process's umask.

@@ -22,7 +22,7 @@ constexpr unsigned kInfinite = 0xFFFFFFFFu;
 
 // A recursive lock without a time limit.
 class TCCriticalSection {
-public:
+  public:
     void enter() { mutex_.lock(); }
     bool tryEnter() { return mutex_.try_lock(); }
     void leave() { mutex_.unlock(); }
@@ -30,18 +30,21 @@ public:
     void lock() { enter(); }
     void unlock() { leave(); }
 
-private:
+  private:
     std::recursive_mutex mutex_;
 };
 
 // A recursive lock of this process with a time limit.
 class TCMutex {
-public:
+  public:
     bool lock(unsigned timeoutMs = kInfinite);
-    void unlock() { mutex_.unlock(); }
+    void unlock();
 
-private:
-    std::recursive_timed_mutex mutex_;
+  private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::thread::id owner_;
+    unsigned depth_ = 0;
 };
 
 // A recursive lock that, when it has a name, is also held against every other process of the
@@ -49,7 +52,7 @@ private:
 // characters) in $XDG_RUNTIME_DIR, else in /tmp/baselib-<uid> (created owner-only; refused when
 // it is not). Without a name it is a TCMutex.
 class TCAMutex {
-public:
+  public:
     // initiallyOwned takes the lock at once when nobody holds it (without waiting).
     explicit TCAMutex(std::string_view name = {}, bool initiallyOwned = false);
     ~TCAMutex();
@@ -67,7 +70,7 @@ public:
     // The lock file of a name; empty when no safe runtime folder is available.
     static TCString lockFilePath(std::string_view name);
 
-private:
+  private:
     TCMutex local_;
     TCString name_;
     int fd_ = -1;
@@ -77,7 +80,7 @@ private:
 // A signal that threads wait for. An auto-reset event wakes one wait and clears itself; a
 // manual-reset one stays set until reset.
 class TCEvent {
-public:
+  public:
     explicit TCEvent(bool manualReset = false, bool initiallySet = false);
     TCEvent(const TCEvent&) = delete;
     TCEvent& operator=(const TCEvent&) = delete;
@@ -90,7 +93,7 @@ public:
     // auto-resets), or -1 on time-out.
     static int waitAny(std::initializer_list<TCEvent*> events, unsigned timeoutMs = kInfinite);
 
-private:
+  private:
     struct Waiter {
         std::mutex mutex;
         std::condition_variable changed;
@@ -112,7 +115,7 @@ private:
 // that does not fit stays with the caller.
 template <class T>
 class TCMQueue {
-public:
+  public:
     explicit TCMQueue(std::size_t capacity) : capacity_(capacity) {}
 
     // False when the queue is still full after timeoutMs (0: do not wait).
@@ -151,7 +154,7 @@ public:
     bool empty() const { return size() == 0; }
     std::size_t capacity() const { return capacity_; }
 
-private:
+  private:
     template <class Condition>
     static bool waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& signal,
                         unsigned timeoutMs, Condition condition) {
@@ -182,7 +185,7 @@ private:
 // object is active and no stop is requested. Classes that override doExecute call stop() in their
 // own destructor (the base's destructor comes too late for them; it only waits for the thread).
 class TCThreadObject {
-public:
+  public:
     TCThreadObject();
     virtual ~TCThreadObject();
     TCThreadObject(const TCThreadObject&) = delete;
@@ -216,7 +219,7 @@ public:
     virtual TCString getDebugName() const;
     virtual TCString getName() const { return getDebugName(); }
 
-protected:
+  protected:
     // One pass of the thread's work; a failure code is kept as the last error. The default
     // idles for a moment.
     virtual TResult doExecute();
@@ -227,7 +230,7 @@ protected:
     // On the object's thread, after its last pass.
     virtual void doClose() {}
 
-private:
+  private:
     void run();
     bool onOwnThread() const;
 

@@ -1,0 +1,24 @@
+// Version numbers of the suite's files. This platform has no version resource: a binary carries
+// its version as a marked text, "@(#)pkisuite-version MAJOR.MINOR.PATCH.BUILD" (the what(1)
+// convention), which every binary that links this part of baselib contains.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "baselib/types.h"
+
+struct TCFileVerInfo {
+    std::uint16_t major = 0;
+    std::uint16_t minor = 0;
+    std::uint16_t patch = 0;
+    std::uint16_t build = 0;
+
+    TCString text() const;  // "1.2.3.4"
+    bool operator==(const TCFileVerInfo&) const = default;
+};
+
+// The first version mark in the file; false for a missing file or one without a mark.
+bool getFileVerInfo(std::string_view path, TCFileVerInfo& info);
+// The version this library was built with (the one its mark carries).
+TCFileVerInfo ownVersionInfo();
