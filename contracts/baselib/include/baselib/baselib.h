@@ -7,6 +7,7 @@
 #include "baselib/inifile.h"
 #include "baselib/logging.h"
 #include "baselib/messages.h"
+#include "baselib/passwords.h"
 #include "baselib/result.h"
 #include "baselib/sockerr.h"
 #include "baselib/threads.h"
@@ -14,3 +15,4 @@
 #include "baselib/translation.h"
 #include "baselib/translit.h"
 #include "baselib/types.h"
+#include "baselib/verinfo.h"

@@ -1,0 +1,49 @@
+#include "pkicore/lyxcodes.h"
+
+#include "ossl_util.h"
+
+#include <baselib/translation.h>
+
+namespace {
+
+struct TCodeText {
+    TResult code;
+    const char* text;
+};
+
+const TCodeText kCodeTexts[] = {
+    {kLyXFileRead, TR_NOOP("Ошибка чтения файла")},
+    {kLyXFileWrite, TR_NOOP("Ошибка записи файла")},
+    {kLyXBufferTooSmall, TR_NOOP("Размер буфера меньше требуемого")},
+    {kLyXNoDer, TR_NOOP("Объект пуст")},
+    {kLyXBadDer, TR_NOOP("Ошибка DER-кодирования объекта")},
+    {kLyXWrongClass, TR_NOOP("Неизвестный или неподходящий класс объекта")},
+    {kLyXExpired, TR_NOOP("Срок действия сертификата окончен")},
+    {kLyXCertNotFound, TR_NOOP("Требуемый сертификат отсутствует")},
+    {kLyXChainBroken, TR_NOOP("Цепочка сертификатов разорвана: отсутствует сертификат издателя")},
+    {kLyXBadParameter, TR_NOOP("Недопустимое значение параметра")},
+    {kLyXShortWrite, TR_NOOP("Ошибка записи данных в поток")},
+    {kLyXBadEncoding, TR_NOOP("Ошибка декодирования данных (PEM или Base64)")},
+    {kLyXNotYetValid, TR_NOOP("Срок действия сертификата ещё не начался")},
+    {kLyXBadSignature, TR_NOOP("Подпись не прошла проверку")},
+    {kLyXNotCA, TR_NOOP("Сертификат издателя не является сертификатом центра сертификации")},
+    {kLyXRevoked, TR_NOOP("Сертификат отозван")},
+    {kLyXCrlInvalid, TR_NOOP("Список отзыва недействителен")},
+    {kLyXUntrustedRoot, TR_NOOP("Цепочка не заканчивается доверенным корневым сертификатом")},
+    {kLyXVerifyFailed, TR_NOOP("Ошибка проверки цепочки сертификатов")},
+    {kLyXPathLength, TR_NOOP("Превышена допустимая длина цепочки")},
+    {kLyXKeyIdMismatch, TR_NOOP("Идентификатор ключа издателя не совпадает")},
+    {kLyXEmptyChain, TR_NOOP("Цепочка не содержит сертификатов")},
+    {kLyXCryptoFailure, TR_NOOP("Ошибка криптографической операции")},
+    {kLyXBadRequest, TR_NOOP("Запрос на сертификат повреждён")},
+    {kLyXNotSigned, TR_NOOP("Объект не подписан")},
+    {kLyXSignerNotFound, TR_NOOP("Сертификат подписавшего отсутствует")},
+};
+
+} // namespace
+
+std::string pkicoreCodeText(TResult code) {
+    for (const auto& entry : kCodeTexts)
+        if (entry.code == code) return vdnTranslateString(entry.text);
+    return {};
+}

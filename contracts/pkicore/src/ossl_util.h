@@ -1,0 +1,59 @@
+// Helpers shared by the object classes: times, hex, names of OpenSSL objects, file content.
+#pragma once
+
+#include "pkicore/osslptr.h"
+
+#include <baselib/result.h>
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pkicore {
+
+
+std::time_t asn1TimeToTime(const ASN1_TIME* time);
+// "2026-12-31 05:31:05 UTC"
+std::string timeText(std::time_t time);
+std::string asn1TimeText(const ASN1_TIME* time);
+
+std::string hexUpper(const unsigned char* data, std::size_t length);
+inline std::string hexUpper(const std::vector<unsigned char>& bytes) { return hexUpper(bytes.data(), bytes.size()); }
+// Parses hex text (either case, no separators); false on anything else.
+bool parseHex(std::string_view text, std::vector<unsigned char>& bytes);
+std::string integerHex(const ASN1_INTEGER* value);
+
+// The dotted or long name of an object identifier, for display.
+std::string objectName(const ASN1_OBJECT* object);
+std::string objectOid(const ASN1_OBJECT* object);
+// The key's algorithm and size in words ("EC P-256 (256 бит)").
+std::string keyDescription(EVP_PKEY* key);
+// SHA-1 of the subjectPublicKey bits: the key identifier of RFC 5280, method 1.
+std::vector<unsigned char> publicKeyId(X509_PUBKEY* key);
+// The text OpenSSL prints for an extension's value.
+std::string extensionValueText(X509_EXTENSION* extension);
+
+// The profile's caption with its number ("Профиль ЭП (21)").
+std::string profileText(int profile);
+
+// Turns the content of a certificate, request or list file into DER: DER as it is, PEM (the first
+// block), or bare Base64 of the DER. kLyXBadEncoding when text does not decode.
+TResult derFromFileContent(std::string_view content, std::string& der);
+TResult readWholeFile(const std::string& path, std::string& content);
+// Atomic write: a temporary file in the same folder, then rename.
+TResult writeWholeFile(const std::string& path, const void* data, std::size_t length);
+
+// Copies DER of i2d into an OPENSSL_malloc buffer for toDER; returns its length (0: none).
+template <typename T, typename I2D> int derOut(const T* object, I2D i2d, unsigned char** out) {
+    if (out) *out = nullptr;
+    if (!object || !out) return 0;
+    unsigned char* buffer = nullptr;
+    int length = i2d(const_cast<T*>(object), &buffer);
+    if (length <= 0) return 0;
+    *out = buffer;
+    return length;
+}
+
+} // namespace pkicore

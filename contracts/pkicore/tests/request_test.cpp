@@ -1,0 +1,208 @@
+// Certificate requests: made here and checked by openssl, made by openssl and read here, and the
+// signed request (CMS around the PKCS#10) with its confirmation modes.
+#include "testpki.h"
+
+#include <gtest/gtest.h>
+
+#include "pkicore/kindflags.h"
+#include "pkicore/lyxcodes.h"
+#include "pkicore/signedreq.h"
+#include "pkicore/x509req.h"
+
+#include <baselib/translation.h>
+
+using testpki::runOpenssl;
+
+namespace {
+
+class RequestTest : public ::testing::Test {
+protected:
+    void SetUp() override { setCurrentLanguageID(kLangRussian); }
+
+    TLyX509Req makeRequest(EVP_PKEY* key, bool preterm = false, unsigned keyUsage = KU_DIGITAL_SIGNATURE) {
+        TLyXReqParams params;
+        params.subject = {{"CN", "Олена Коваль"}, {"O", "Test & <Co>"}, {"serialNumber", "UA-7"}};
+        params.keyUsage = keyUsage;
+        params.profileId = 21;
+        params.pretermChange = preterm;
+        TLyX509Req request;
+        EXPECT_EQ(makeX509Req(key, params, request), kResultOk);
+        return request;
+    }
+
+    testpki::TempDir dir;
+};
+
+TEST_F(RequestTest, MadeRequestVerifiesWithOpensslAndCarriesItsAttributes) {
+    pkicore::EvpPkeyPtr key = makeLyXKeyPair();
+    ASSERT_TRUE(key);
+    TLyX509Req request = makeRequest(key.get(), true);
+    EXPECT_TRUE(request.verifySelf());
+    EXPECT_EQ(request.ownerName(), "Олена Коваль");
+    EXPECT_EQ(request.scanProfileID(), 21);
+    EXPECT_TRUE(request.isPretermChanged());
+    EXPECT_EQ(request.kindFlags() & (lyxKindSignature | lyxKindKeyAgreement), lyxKindSignature);
+    EXPECT_EQ(request.getKeyIDStr().size(), 40u);
+
+    std::vector<unsigned char> der = request.der();
+    std::string path = dir.file("r.der");
+    testpki::writeFile(path, std::string(der.begin(), der.end()));
+    std::string output;
+    ASSERT_EQ(runOpenssl("req -inform DER -in " + path + " -verify -noout -text", &output), 0) << output;
+    EXPECT_NE(output.find("Digital Signature"), std::string::npos) << output;
+    EXPECT_NE(output.find(LYX_OID_ARC ".3.1"), std::string::npos) << output;
+
+    TLyX509Req agreement = makeRequest(key.get(), false, KU_KEY_AGREEMENT);
+    EXPECT_FALSE(agreement.isPretermChanged());
+    EXPECT_EQ(agreement.kindFlags() & (lyxKindSignature | lyxKindKeyAgreement), lyxKindKeyAgreement);
+    EXPECT_EQ(agreement.getKindDescirption(false), " связи");
+}
+
+TEST_F(RequestTest, RequestMadeByOpensslIsRead) {
+    std::string key = dir.file("k.pem"), der = dir.file("r.der");
+    ASSERT_EQ(runOpenssl("req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + key +
+                         " -subj /CN=FromOpenssl -addext keyUsage=keyAgreement -outform DER -out " + der),
+              0);
+    std::string bytes = testpki::readFile(der);
+    TLyX509Req request;
+    ASSERT_EQ(request.fromDER(bytes.data(), bytes.size()), kResultOk);
+    EXPECT_EQ(request.ownerName(), "FromOpenssl");
+    EXPECT_TRUE(request.verifySelf());
+    EXPECT_EQ(request.kindFlags(), lyxKindKeyAgreement);
+    EXPECT_EQ(request.scanProfileID(), -1);
+    EXPECT_EQ(request.fromDER(bytes.data(), bytes.size() - 1), kLyXBadDer);
+}
+
+TEST_F(RequestTest, SignedRequestIsVerifiedByOpensslCms) {
+    testpki::Issued ca = testpki::makeCert({.commonName = "CA", .ca = true});
+    testpki::Issued current = testpki::makeCert({.commonName = "Holder"}, &ca);
+    pkicore::EvpPkeyPtr newKey = makeLyXKeyPair();
+    TLyX509Req request = makeRequest(newKey.get());
+
+    TLyXSignedReq signedRequest;
+    ASSERT_EQ(makeSignedReq(request, current.key.get(), current.lyx(), signedRequest), kResultOk);
+    EXPECT_EQ(signedRequest.verifySignature(), kResultOk);
+
+    std::vector<unsigned char> der = signedRequest.der();
+    std::string rq7 = dir.file("req.rq7"), caPem = dir.file("ca.pem"), inner = dir.file("inner.der");
+    testpki::writeFile(rq7, std::string(der.begin(), der.end()));
+    testpki::writePem(caPem, ca.cert.get());
+    std::string output;
+    ASSERT_EQ(runOpenssl("cms -verify -binary -inform DER -in " + rq7 + " -CAfile " + caPem + " -out " + inner,
+                         &output),
+              0)
+        << output;
+    std::vector<unsigned char> innerDer = request.der();
+    EXPECT_EQ(testpki::readFile(inner), std::string(innerDer.begin(), innerDer.end()));
+    ASSERT_EQ(runOpenssl("req -inform DER -in " + inner + " -verify -noout", &output), 0) << output;
+}
+
+TEST_F(RequestTest, ConfirmationModeFollowsTheSigner) {
+    testpki::Issued ca = testpki::makeCert({.commonName = "CA", .ca = true});
+    testpki::Issued start = testpki::makeCert({.commonName = "Start", .extendedKeyUsage = {LYX_OID_ROLE_ARC ".0"}}, &ca);
+    testpki::Issued current = testpki::makeCert({.commonName = "Holder"}, &ca);
+    pkicore::EvpPkeyPtr newKey = makeLyXKeyPair();
+
+    struct ModeCase {
+        const char* name;
+        const testpki::Issued* signer;
+        bool preterm;
+        TLyXConfirmedMode mode;
+    };
+    const ModeCase cases[] = {
+        {"start certificate", &start, false, lyxConfirmedStart},
+        {"current key, early change", &current, true, lyxConfirmedSelf},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        TLyXSignedReq made;
+        ASSERT_EQ(makeSignedReq(makeRequest(newKey.get(), entry.preterm), entry.signer->key.get(),
+                                entry.signer->lyx(), made),
+                  kResultOk);
+        std::vector<unsigned char> der = made.der();
+        TLyXSignedReq decoded;
+        ASSERT_EQ(decoded.fromDER(der.data(), der.size()), kResultOk);
+        EXPECT_EQ(decoded.getClass(), lyxClassSignedRequest);
+        EXPECT_EQ(decoded.getConfirmedMode(), entry.mode);
+        EXPECT_EQ(decoded.confirmedByStart(), entry.mode == lyxConfirmedStart);
+        EXPECT_EQ(decoded.confirmedBySelf(), entry.mode == lyxConfirmedSelf);
+        EXPECT_EQ(decoded.isPretermChanged(), entry.preterm);
+        EXPECT_EQ(decoded.numCert(), 1);
+        ASSERT_NE(decoded.lastIssuer(), nullptr);
+        EXPECT_TRUE(decoded.lastIssuer()->sameAs(entry.signer->lyx()));
+        EXPECT_EQ(decoded.ownerName(), "Олена Коваль");
+        EXPECT_EQ(decoded.getKeyIDStr(), made.request().getKeyIDStr());
+        ASSERT_EQ(decoded.signerCount(), 1);
+        EXPECT_TRUE(decoded.isSigned());
+    }
+    // A wrong confirming key is refused before anything is signed.
+    TLyXSignedReq refused;
+    EXPECT_EQ(makeSignedReq(makeRequest(newKey.get()), ca.key.get(), current.lyx(), refused), kLyXBadParameter);
+}
+
+// A signed request without certificates gets them from the container's source.
+TEST_F(RequestTest, CertificatesComeFromTheSourceWhenTheRequestCarriesNone) {
+    testpki::Issued current = testpki::makeCert({.commonName = "Holder"});
+    pkicore::EvpPkeyPtr newKey = makeLyXKeyPair();
+    std::vector<unsigned char> inner = makeRequest(newKey.get()).der();
+    pkicore::BioPtr content(BIO_new_mem_buf(inner.data(), static_cast<int>(inner.size())));
+    pkicore::CmsPtr cms(CMS_sign(current.cert.get(), current.key.get(), nullptr, content.get(),
+                                 CMS_BINARY | CMS_NOCERTS));
+    ASSERT_TRUE(cms);
+    unsigned char* der = nullptr;
+    int length = i2d_CMS_ContentInfo(cms.get(), &der);
+    pkicore::OsslBytes owned(der);
+
+    TLyXSignedReq request;
+    ASSERT_EQ(request.fromDER(der, static_cast<std::size_t>(length)), kResultOk);
+    EXPECT_EQ(request.numCert(), 0);
+    EXPECT_EQ(request.lastIssuer(), nullptr);
+    EXPECT_EQ(request.getConfirmedMode(), lyxConfirmedNone);
+    EXPECT_EQ(request.verifySignature(), kLyXSignerNotFound);
+
+    struct Source {
+        const testpki::Issued* certificate;
+        int calls = 0;
+    } source{&current};
+    auto fromContainer = [](void* context, TLyX509List& certificates) {
+        auto* from = static_cast<Source*>(context);
+        ++from->calls;
+        certificates.add(std::make_unique<TLyX509>(from->certificate->cert.get()));
+        return true;
+    };
+    EXPECT_TRUE(request.initCertList(fromContainer, &source));
+    EXPECT_TRUE(request.initCertList(fromContainer, &source));
+    EXPECT_EQ(source.calls, 1);
+    ASSERT_NE(request.lastIssuer(), nullptr);
+    EXPECT_EQ(request.getConfirmedMode(), lyxConfirmedSelf);
+    EXPECT_EQ(request.verifySignature(), kResultOk);
+}
+
+TEST_F(RequestTest, BadSignedRequestInputIsRefused) {
+    testpki::Issued current = testpki::makeCert({});
+    pkicore::EvpPkeyPtr newKey = makeLyXKeyPair();
+    TLyXSignedReq made;
+    ASSERT_EQ(makeSignedReq(makeRequest(newKey.get()), current.key.get(), current.lyx(), made), kResultOk);
+    std::vector<unsigned char> der = made.der();
+    std::vector<unsigned char> certificate = current.lyx().der();
+    const std::vector<unsigned char> cases[] = {
+        {der.begin(), der.begin() + static_cast<long>(der.size() / 3)},
+        {0x30, 0x03, 0x02, 0x01, 0x01},
+        certificate,
+        {},
+    };
+    for (const auto& bytes : cases) {
+        TLyXSignedReq decoded;
+        EXPECT_EQ(decoded.fromDER(bytes.data(), bytes.size()), kLyXBadDer);
+        EXPECT_TRUE(decoded.empty());
+        EXPECT_EQ(decoded.getConfirmedMode(), lyxConfirmedNone);
+    }
+    // The signature value ends the DER: a flipped byte there still decodes but no longer verifies.
+    std::vector<unsigned char> tampered = der;
+    tampered[tampered.size() - 5] ^= 0x01;
+    TLyXSignedReq decoded;
+    ASSERT_EQ(decoded.fromDER(tampered.data(), tampered.size()), kResultOk);
+    EXPECT_EQ(decoded.verifySignature(), kLyXBadSignature);
+}
+
+} // namespace

@@ -1,0 +1,7 @@
+// The module's only export.
+#include "entry_points.h"
+
+extern "C" __attribute__((visibility("default"))) CK_RV C_GetFunctionList(
+    CK_FUNCTION_LIST_PTR_PTR list) {
+    return hsmproxy::rpc_C_GetFunctionList(list);
+}

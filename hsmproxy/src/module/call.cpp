@@ -1,0 +1,115 @@
+#include "call.h"
+
+#include <cstring>
+
+#include "hsmproxy/rpc/log.h"
+
+namespace hsmproxy {
+namespace {
+
+// Small requests leave in one send, header and body together.
+constexpr size_t kSingleSendLimit = 4096;
+
+CK_RV send_frame(rpc_connection& connection, const rpc_buffer& body) {
+    if (body.used() > 0xFFFFFFFFu) {
+        return CKR_HOST_MEMORY;
+    }
+    unsigned char frame[kRpcFrameHeaderSize + kSingleSendLimit];
+    rpc_frame_header(static_cast<uint32_t>(body.used()), frame);
+    if (body.used() <= kSingleSendLimit) {
+        std::memcpy(frame + kRpcFrameHeaderSize, body.data(), body.used());
+        return connection_send(connection, frame, kRpcFrameHeaderSize + body.used());
+    }
+    CK_RV rv = connection_send(connection, frame, kRpcFrameHeaderSize);
+    return rv != CKR_OK ? rv : connection_send(connection, body.data(), body.used());
+}
+
+CK_RV receive_frame(rpc_connection& connection, rpc_buffer& body) {
+    unsigned char header[kRpcFrameHeaderSize];
+    CK_RV rv = connection_receive(connection, header, sizeof header);
+    if (rv != CKR_OK) {
+        return rv;
+    }
+    uint32_t length = rpc_frame_length(header);
+    if (!body.reserve(length)) {
+        rpc_log("couldn't allocate %u byte response area: out of memory", length);
+        // The unread body would be taken for the next response.
+        connection.close_socket();
+        return CKR_HOST_MEMORY;
+    }
+    rv = connection_receive(connection, body.data() + body.used(), length);
+    if (rv == CKR_OK) {
+        body.extend(length);
+    }
+    return rv;
+}
+
+CK_RV exchange(rpc_connection& connection) {
+    CK_RV rv = send_frame(connection, connection.request->buffer);
+    if (rv == CKR_OK) {
+        rv = receive_frame(connection, connection.response->buffer);
+    }
+    if (rv == CKR_OK && !rpc_message_parse(*connection.response, RPC_RESPONSE)) {
+        rv = CKR_DEVICE_ERROR;
+    }
+    return rv;
+}
+
+}  // namespace
+
+CK_RV call_prepare(rpc_connection& connection, uint32_t call_id) {
+    if (!connection.request) {
+        connection.request.reset(rpc_message_create(rpc_default_allocator));
+        if (!connection.request) {
+            rpc_log("cannot allocate request buffer: out of memory");
+            return CKR_HOST_MEMORY;
+        }
+    }
+    if (!rpc_message_prepare(*connection.request, call_id, RPC_REQUEST)) {
+        return CKR_HOST_MEMORY;
+    }
+    connection.status = connection_status::preparing;
+    return CKR_OK;
+}
+
+CK_RV call_run(rpc_connection& connection) {
+    if (connection.request->buffer.in_error()) {
+        rpc_log("couldn't allocate request area: out of memory");
+        return CKR_HOST_MEMORY;
+    }
+    connection.status = connection_status::in_transit;
+    if (!connection.response) {
+        connection.response.reset(rpc_message_create(rpc_default_allocator));
+        if (!connection.response) {
+            rpc_log("couldn't allocate response buffer: out of memory");
+            return CKR_HOST_MEMORY;
+        }
+    }
+    connection.response->reset();
+
+    CK_RV rv = exchange(connection);
+    connection.status = connection_status::parsing;
+    if (rv != CKR_OK) {
+        return rv;
+    }
+    rpc_message& response = *connection.response;
+    if (response.call_id == RPC_CALL_ERROR) {
+        CK_ULONG error = 0;
+        if (!response.read_ulong(error)) {
+            rpc_log("invalid error response from daemon: too short");
+            return CKR_DEVICE_ERROR;
+        }
+        if (error == CKR_OK) {
+            rpc_log("invalid error response from daemon: bad error code");
+            return CKR_DEVICE_ERROR;
+        }
+        return error;
+    }
+    if (response.call_id != connection.request->call_id) {
+        rpc_log("invalid response from daemon: call mismatch");
+        return CKR_DEVICE_ERROR;
+    }
+    return CKR_OK;
+}
+
+}  // namespace hsmproxy

@@ -1,0 +1,12 @@
+// TLS 1.2 with a pre-shared key on a connected socket (OpenSSL 3).
+#pragma once
+
+#include "connection.h"
+
+namespace hsmproxy {
+
+// Creates the TLS state of the connection and runs the client handshake. CKR_HOST_MEMORY when the
+// state cannot be made, CKR_DEVICE_ERROR when set-up or handshake fail.
+CK_RV tls_psk_start(rpc_connection& connection, const char* psk_file);
+
+}  // namespace hsmproxy

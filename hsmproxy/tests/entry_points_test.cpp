@@ -1,0 +1,290 @@
+// The entry points' checks, the lifecycle and the pool, against a fake daemon.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "entry_points.h"
+#include "fake_daemon.h"
+#include "pool.h"
+#include "test_support.h"
+
+namespace hsmproxy {
+namespace {
+
+using test::answer_empty;
+using test::fake_daemon;
+using test::log_capture;
+
+CK_FUNCTION_LIST_PTR functions() {
+    CK_FUNCTION_LIST_PTR list = nullptr;
+    EXPECT_EQ(rpc_C_GetFunctionList(&list), CKR_OK);
+    return list;
+}
+
+CK_RV initialize_at(const std::string& path) {
+    std::string arguments = "socket=" + path;
+    CK_C_INITIALIZE_ARGS args{};
+    args.flags = CKF_OS_LOCKING_OK;
+    args.pReserved = arguments.data();
+    return functions()->C_Initialize(&args);
+}
+
+TEST(EntryPointsTest, FunctionListNeedsNoInitialisation) {
+    log_capture log;
+    EXPECT_EQ(rpc_C_GetFunctionList(nullptr), CKR_ARGUMENTS_BAD);
+    EXPECT_TRUE(log.has("'list' not true at C_GetFunctionList"));
+    CK_FUNCTION_LIST_PTR list = functions();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->version.major, 2);
+    EXPECT_EQ(list->version.minor, 20);
+    EXPECT_EQ(list->C_WaitForSlotEvent, &rpc_C_WaitForSlotEvent);
+}
+
+TEST(EntryPointsTest, CallsBeforeInitialisation) {
+    log_capture log;
+    CK_INFO info;
+    EXPECT_EQ(functions()->C_GetInfo(&info), CKR_CRYPTOKI_NOT_INITIALIZED);
+    EXPECT_TRUE(log.has("'pkcs11_initialized' not true at rpc_C_GetInfo"));
+    EXPECT_EQ(functions()->C_WaitForSlotEvent(0, nullptr, nullptr), CKR_ARGUMENTS_BAD);
+    EXPECT_TRUE(log.has("'slot' not true at rpc_C_WaitForSlotEvent"));
+    EXPECT_EQ(functions()->C_Finalize(nullptr), CKR_CRYPTOKI_NOT_INITIALIZED);
+    int reserved = 0;
+    EXPECT_EQ(functions()->C_Finalize(&reserved), CKR_ARGUMENTS_BAD);
+    EXPECT_TRUE(log.has("'! reserved' not true at rpc_C_Finalize"));
+}
+
+TEST(EntryPointsTest, InitialiseArgumentChecks) {
+    ::unsetenv("HSMPROXY_SOCKET");
+    EXPECT_EQ(functions()->C_Initialize(nullptr), CKR_FUNCTION_NOT_SUPPORTED);
+
+    log_capture log;
+    CK_C_INITIALIZE_ARGS no_locking{};
+    EXPECT_EQ(functions()->C_Initialize(&no_locking), CKR_CANT_LOCK);
+    EXPECT_TRUE(log.has("can't do without os locking"));
+
+    CK_C_INITIALIZE_ARGS partial{};
+    partial.flags = CKF_OS_LOCKING_OK;
+    partial.CreateMutex = [](void**) -> CK_RV { return CKR_OK; };
+    EXPECT_EQ(functions()->C_Initialize(&partial), CKR_ARGUMENTS_BAD);
+    EXPECT_TRUE(log.has("invalid set of mutex calls supplied"));
+
+    std::string tls = "socket=tls://127.0.0.1:1";
+    ::unsetenv("HSMPROXY_TLS_PSK_FILE");
+    CK_C_INITIALIZE_ARGS args{};
+    args.flags = CKF_OS_LOCKING_OK;
+    args.pReserved = tls.data();
+    EXPECT_EQ(functions()->C_Initialize(&args), CKR_FUNCTION_NOT_SUPPORTED);
+    EXPECT_TRUE(log.has("can't handle tls:// path without a tls-psk file"));
+}
+
+TEST(EntryPointsTest, EnvironmentAddressGetsTheSuffix) {
+    fake_daemon daemon(answer_empty);
+    // The daemon listens on ".../daemon"; give the environment a path that needs the suffix.
+    ASSERT_EQ(daemon.path().rfind("/daemon"), daemon.path().size() - 7);
+    ::setenv("HSMPROXY_SOCKET", (daemon.path() + "-absent").c_str(), 1);
+    log_capture log;
+    EXPECT_EQ(functions()->C_Initialize(nullptr), CKR_DEVICE_ERROR);
+    EXPECT_TRUE(log.has("couldn't connect to: " + daemon.path() +
+                        "-absent.pkcs11: No such file or directory"));
+    ::unsetenv("HSMPROXY_SOCKET");
+}
+
+class ConnectedTest : public ::testing::Test {
+protected:
+    explicit ConnectedTest(fake_daemon::handler answer = answer_empty) : daemon_(std::move(answer)) {}
+    void SetUp() override { ASSERT_EQ(initialize_at(daemon_.path()), CKR_OK); }
+    void TearDown() override { functions()->C_Finalize(nullptr); }
+    fake_daemon daemon_;
+};
+
+TEST_F(ConnectedTest, InitialiseSendsTheProtocolIdentifierOnce) {
+    log_capture log;
+    EXPECT_EQ(initialize_at(daemon_.path()), CKR_CRYPTOKI_ALREADY_INITIALIZED);
+    EXPECT_TRUE(log.has("C_Initialize called twice for same process"));
+    EXPECT_EQ(daemon_.calls(), std::vector<uint32_t>{RPC_CALL_C_Initialize});
+    CK_INFO info;
+    EXPECT_EQ(functions()->C_GetInfo(&info), CKR_DEVICE_ERROR);  // empty answer: bad signature
+}
+
+TEST_F(ConnectedTest, ChecksBeforeConnectingSendNothing) {
+    log_capture log;
+    CK_ATTRIBUTE attribute{CKA_LABEL, nullptr, 0};
+    CK_OBJECT_HANDLE object = 0;
+    CK_MECHANISM mechanism{CKM_EC_KEY_PAIR_GEN, nullptr, 0};
+    unsigned char byte = 0;
+    CK_FUNCTION_LIST_PTR f = functions();
+    EXPECT_EQ(f->C_SignUpdate(1, &byte, 0), CKR_ARGUMENTS_BAD);
+    EXPECT_TRUE(log.has("'part_len' not true at rpc_C_SignUpdate"));
+    EXPECT_EQ(f->C_CreateObject(0, &attribute, 1, &object), CKR_SESSION_HANDLE_INVALID);
+    EXPECT_TRUE(log.has("'session != CK_INVALID_HANDLE' not true at rpc_C_CreateObject"));
+    EXPECT_EQ(f->C_GenerateKeyPair(0, &mechanism, &attribute, 1, &attribute, 1, &object, &object),
+              CKR_SESSION_HANDLE_INVALID);
+    EXPECT_EQ(f->C_GenerateKeyPair(1, &mechanism, &attribute, 1, nullptr, 0, &object, &object),
+              CKR_ARGUMENTS_BAD);
+    EXPECT_TRUE(log.has("'priv_template' not true at rpc_C_GenerateKeyPair"));
+    EXPECT_EQ(f->C_GenerateRandom(1, nullptr, 4), CKR_ARGUMENTS_BAD);
+    EXPECT_TRUE(log.has("'random_data' not true at rpc_C_GenerateRandom"));
+    EXPECT_EQ(f->C_Sign(1, nullptr, 3, &byte, nullptr), CKR_ARGUMENTS_BAD);  // no message
+    unsigned char opaque[4] = {};
+    CK_MECHANISM unknown{CKM_VENDOR_DEFINED | 7, opaque, sizeof opaque};
+    EXPECT_EQ(f->C_SignInit(1, &unknown, 2), CKR_MECHANISM_PARAM_INVALID);
+    EXPECT_EQ(daemon_.calls(), std::vector<uint32_t>{RPC_CALL_C_Initialize});
+}
+
+// A daemon with two slots, a signer with a 4-byte signature, and a GetInfo that records the IV.
+bool answer_token(rpc_message& request, rpc_message& response) {
+    switch (request.call_id) {
+        case RPC_CALL_C_GetSlotList: {
+            CK_BYTE present = 0;
+            CK_ULONG capacity = 0;
+            request.read_byte(present);
+            request.read_ulong_buffer(capacity);
+            const CK_ULONG slots[2] = {1, 5};
+            rpc_message_prepare(response, request.call_id, RPC_RESPONSE);
+            return response.write_ulong_array(capacity >= 2 ? slots : nullptr, 2);
+        }
+        case RPC_CALL_C_Sign: {
+            CK_ULONG session = 0;
+            rpc_byte_view data;
+            rpc_output_buffer output;
+            request.read_ulong(session);
+            request.read_byte_array_view(data);
+            request.read_byte_buffer(output);
+            const CK_BYTE signature[4] = {9, 8, 7, 6};
+            rpc_message_prepare(response, request.call_id, RPC_RESPONSE);
+            bool fits = !output.buffer_null && output.length >= sizeof signature;
+            return response.write_byte_array(fits ? signature : nullptr, sizeof signature);
+        }
+        case RPC_CALL_C_EncryptInit: {
+            CK_ULONG session = 0;
+            rpc_mechanism mechanism;
+            request.read_ulong(session);
+            CK_RV rv = request.read_mechanism(mechanism);
+            const CK_MECHANISM* m = mechanism.get();
+            bool iv_arrived = rv == CKR_OK && m->ulParameterLen == 16 &&
+                              static_cast<const CK_BYTE*>(m->pParameter)[15] == 0xEE;
+            if (!iv_arrived) {
+                return rpc_message_prepare_error(response, CKR_MECHANISM_PARAM_INVALID);
+            }
+            return rpc_message_prepare(response, request.call_id, RPC_RESPONSE);
+        }
+        case RPC_CALL_C_Login:
+            return rpc_message_prepare_error(response, CKR_PIN_INCORRECT);
+        case RPC_CALL_C_GetSessionInfo:
+            return false;  // closes the connection after the request
+        default:
+            return answer_empty(request, response);
+    }
+}
+
+class TokenTest : public ConnectedTest {
+protected:
+    TokenTest() : ConnectedTest(answer_token) {}
+};
+
+TEST_F(TokenTest, OutputLengthsFollowTheBufferRules) {
+    CK_FUNCTION_LIST_PTR f = functions();
+    CK_ULONG count = 0;
+    EXPECT_EQ(f->C_GetSlotList(CK_FALSE, nullptr, &count), CKR_OK);
+    EXPECT_EQ(count, 2u);
+    CK_SLOT_ID one[1];
+    count = 1;
+    EXPECT_EQ(f->C_GetSlotList(CK_FALSE, one, &count), CKR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(count, 2u);
+
+    unsigned char data[3] = {1, 2, 3};
+    CK_ULONG length = 0;
+    EXPECT_EQ(f->C_Sign(1, data, sizeof data, nullptr, &length), CKR_OK);
+    EXPECT_EQ(length, 4u);
+    unsigned char signature[4] = {};
+    EXPECT_EQ(f->C_Sign(1, data, sizeof data, signature, &length), CKR_OK);
+    EXPECT_EQ(signature[0], 9);
+    // A null length pointer: the daemon signs, then the call is refused.
+    EXPECT_EQ(f->C_Sign(1, data, sizeof data, signature, nullptr), CKR_ARGUMENTS_BAD);
+    EXPECT_EQ(daemon_.calls().back(), RPC_CALL_C_Sign);
+}
+
+TEST_F(TokenTest, MechanismParameterAndDaemonErrorsPassThrough) {
+    CK_FUNCTION_LIST_PTR f = functions();
+    unsigned char iv[16] = {};
+    iv[15] = 0xEE;
+    CK_MECHANISM cbc{CKM_AES_CBC_PAD, iv, sizeof iv};
+    EXPECT_EQ(f->C_EncryptInit(1, &cbc, 2), CKR_OK);
+    unsigned char pin[4] = {'0', '0', '0', '0'};
+    EXPECT_EQ(f->C_Login(1, CKU_USER, pin, sizeof pin), CKR_PIN_INCORRECT);
+    EXPECT_EQ(pool_idle_count(), 1u) << "a daemon error leaves the connection usable";
+}
+
+TEST_F(TokenTest, BrokenConnectionIsNotPooled) {
+    ASSERT_EQ(pool_idle_count(), 1u);
+    int before = daemon_.connections();
+    log_capture log;
+    CK_SESSION_INFO info;
+    EXPECT_EQ(functions()->C_GetSessionInfo(1, &info), CKR_DEVICE_ERROR);
+    EXPECT_TRUE(log.has("couldn't receive data: daemon closed connection"));
+    EXPECT_EQ(pool_idle_count(), 0u);
+    CK_ULONG count = 0;
+    EXPECT_EQ(functions()->C_GetSlotList(CK_FALSE, nullptr, &count), CKR_OK);
+    EXPECT_EQ(daemon_.connections(), before + 1);
+}
+
+TEST_F(TokenTest, FinalizeWithoutDaemonSucceeds) {
+    daemon_.stop();
+    log_capture log;
+    EXPECT_EQ(functions()->C_Finalize(nullptr), CKR_OK);
+    EXPECT_TRUE(log.has("finalizing the daemon returned an error: 48"));
+    CK_INFO info;
+    EXPECT_EQ(functions()->C_GetInfo(&info), CKR_CRYPTOKI_NOT_INITIALIZED);
+}
+
+// Holds every C_GetSlotList until nine are waiting, so nine connections are in use at once.
+struct gate {
+    std::mutex mutex;
+    std::condition_variable all_here;
+    int waiting = 0;
+};
+gate slot_gate;
+
+bool answer_after_nine(rpc_message& request, rpc_message& response) {
+    if (request.call_id == RPC_CALL_C_GetSlotList) {
+        std::unique_lock lock(slot_gate.mutex);
+        ++slot_gate.waiting;
+        slot_gate.all_here.notify_all();
+        slot_gate.all_here.wait(lock, [] { return slot_gate.waiting >= 9; });
+        rpc_message_prepare(response, request.call_id, RPC_RESPONSE);
+        return response.write_ulong_array(nullptr, 0);
+    }
+    return answer_empty(request, response);
+}
+
+class PoolTest : public ConnectedTest {
+protected:
+    PoolTest() : ConnectedTest(answer_after_nine) {}
+};
+
+TEST_F(PoolTest, NineCallsAtOnceLeaveEightPooled) {
+    std::vector<std::thread> callers;
+    std::vector<CK_RV> results(9, CKR_GENERAL_ERROR);
+    for (int i = 0; i < 9; ++i) {
+        callers.emplace_back([&results, i] {
+            CK_ULONG count = 0;
+            results[i] = functions()->C_GetSlotList(CK_FALSE, nullptr, &count);
+        });
+    }
+    for (std::thread& caller : callers) {
+        caller.join();
+    }
+    for (CK_RV rv : results) {
+        EXPECT_EQ(rv, CKR_OK);
+    }
+    EXPECT_EQ(daemon_.connections(), 9);
+    EXPECT_EQ(pool_idle_count(), kPoolLimit);
+}
+
+}  // namespace
+}  // namespace hsmproxy

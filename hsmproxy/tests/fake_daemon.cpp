@@ -1,0 +1,138 @@
+#include "fake_daemon.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace hsmproxy::test {
+namespace {
+
+bool read_all(int fd, unsigned char* data, size_t length) {
+    while (length > 0) {
+        ssize_t got = ::recv(fd, data, length, 0);
+        if (got <= 0) {
+            return false;
+        }
+        data += got;
+        length -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool write_all(int fd, const unsigned char* data, size_t length) {
+    while (length > 0) {
+        ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
+        if (sent <= 0) {
+            return false;
+        }
+        data += sent;
+        length -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool answer_empty(rpc_message& request, rpc_message& response) {
+    return rpc_message_prepare(response, request.call_id, RPC_RESPONSE);
+}
+
+fake_daemon::fake_daemon(handler answer) : answer_(std::move(answer)) {
+    char pattern[] = "/tmp/hsmproxy-test-XXXXXX";
+    directory_ = ::mkdtemp(pattern);
+    path_ = directory_ + "/daemon";
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path_.c_str());
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 64);  // ready once listen returns
+    acceptor_ = std::thread([this] { accept_loop(); });
+}
+
+fake_daemon::~fake_daemon() {
+    stop();
+    std::filesystem::remove_all(directory_);
+}
+
+void fake_daemon::stop() {
+    if (stopping_.exchange(true)) {
+        return;
+    }
+    ::shutdown(listener_, SHUT_RDWR);
+    acceptor_.join();
+    ::close(listener_);
+    {
+        std::lock_guard lock(mutex_);
+        for (int fd : clients_) {
+            ::shutdown(fd, SHUT_RDWR);
+        }
+    }
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+    std::filesystem::remove(path_);
+}
+
+std::vector<uint32_t> fake_daemon::calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+void fake_daemon::accept_loop() {
+    while (!stopping_.load()) {
+        int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        ++connections_;
+        std::lock_guard lock(mutex_);
+        clients_.push_back(fd);
+        threads_.emplace_back([this, fd] { serve(fd); });
+    }
+}
+
+void fake_daemon::serve(int fd) {
+    unsigned char application_id[8];
+    rpc_message request;
+    rpc_message response;
+    request.init(rpc_default_allocator);
+    response.init(rpc_default_allocator);
+    bool open = read_all(fd, application_id, sizeof application_id);
+    while (open) {
+        unsigned char header[kRpcFrameHeaderSize];
+        if (!read_all(fd, header, sizeof header)) {
+            break;
+        }
+        uint32_t length = rpc_frame_length(header);
+        request.reset();
+        request.buffer.reserve(length);
+        if (!read_all(fd, request.buffer.data(), length)) {
+            break;
+        }
+        request.buffer.extend(length);
+        if (!rpc_message_parse(request, RPC_REQUEST)) {
+            break;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(request.call_id);
+        }
+        if (!answer_(request, response)) {
+            break;
+        }
+        rpc_frame_header(static_cast<uint32_t>(response.buffer.used()), header);
+        open = write_all(fd, header, sizeof header) &&
+               write_all(fd, response.buffer.data(), response.buffer.used());
+    }
+    ::shutdown(fd, SHUT_RDWR);
+    std::lock_guard lock(mutex_);
+    std::erase(clients_, fd);
+    ::close(fd);
+}
+
+}  // namespace hsmproxy::test

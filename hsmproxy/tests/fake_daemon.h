@@ -1,0 +1,52 @@
+// A small daemon for the entry-point tests: it accepts connections on a local socket in a
+// temporary folder, reads the application identifier and answers each request through a handler.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hsmproxy/rpc/message.h"
+
+namespace hsmproxy::test {
+
+class fake_daemon {
+public:
+    // Fills `response` for `request`; returning false closes the connection without answering.
+    using handler = std::function<bool(rpc_message& request, rpc_message& response)>;
+
+    explicit fake_daemon(handler answer);
+    ~fake_daemon();
+    fake_daemon(const fake_daemon&) = delete;
+    fake_daemon& operator=(const fake_daemon&) = delete;
+
+    const std::string& path() const { return path_; }
+    int connections() const { return connections_.load(); }
+    std::vector<uint32_t> calls() const;
+    void stop();
+
+private:
+    void accept_loop();
+    void serve(int fd);
+
+    handler answer_;
+    std::string directory_;
+    std::string path_;
+    int listener_ = -1;
+    std::atomic<int> connections_{0};
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::vector<uint32_t> calls_;
+    std::vector<int> clients_;
+    std::vector<std::thread> threads_;
+    std::thread acceptor_;
+};
+
+// Answers every call with an empty successful response, C_Initialize and C_Finalize included.
+bool answer_empty(rpc_message& request, rpc_message& response);
+
+}  // namespace hsmproxy::test

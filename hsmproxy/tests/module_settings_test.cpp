@@ -1,0 +1,162 @@
+// The argument string, the address forms and the PSK key file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "address.h"
+#include "argument_string.h"
+#include "module_state.h"
+#include "psk_key_file.h"
+#include "test_support.h"
+
+namespace hsmproxy {
+namespace {
+
+using test::log_capture;
+
+class ArgumentStringTest : public ::testing::Test {
+protected:
+    void SetUp() override { settings = module_settings{}; }
+    void TearDown() override { settings = module_settings{}; }
+};
+
+TEST_F(ArgumentStringTest, QuotedValueKeepsItsSpace) {
+    parse_argument_string("socket=tcp://127.0.0.1:2345 tls_psk_file='/etc/hsm/my key.psk'");
+    EXPECT_STREQ(settings.socket_address, "tcp://127.0.0.1:2345");
+    EXPECT_STREQ(settings.psk_file, "/etc/hsm/my key.psk");
+}
+
+TEST_F(ArgumentStringTest, CasesAndTheirMessages) {
+    struct argument_case {
+        const char* text;
+        const char* socket;
+        const char* message;
+    };
+    const std::vector<argument_case> cases = {
+        {"mode=1", "", "unrecognized argument: mode=1"},
+        {"socket:/run/a socket=/run/b", "/run/b", nullptr},
+        {" socket=/run/a", "/run/a", "unrecognized argument: "},
+        {"socket=\"/run/with space\"", "/run/with space", nullptr},
+        {"socket=/run/a\\ b", "/run/a\\ b", nullptr},
+        {"socket=/run/a socket", "/run/a", nullptr},  // no value leaves the setting
+        {"socket=/run/a mode=\\", "/run/a", "couldn't parse argument string: socket=/run/a mode=\\"},
+    };
+    for (const argument_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        settings = module_settings{};
+        log_capture log;
+        parse_argument_string(c.text);
+        EXPECT_STREQ(settings.socket_address, c.socket);
+        if (c.message != nullptr) {
+            EXPECT_TRUE(log.has(c.message));
+        } else {
+            EXPECT_TRUE(log.lines().empty());
+        }
+    }
+}
+
+TEST_F(ArgumentStringTest, LongValueIsCut) {
+    std::string path(400, 'p');
+    parse_argument_string(("socket=" + path).c_str());
+    EXPECT_EQ(std::string(settings.socket_address), path.substr(0, 255));
+}
+
+TEST(AddressTest, HostAndPortForms) {
+    struct address_case {
+        const char* rest;
+        const char* host;
+        const char* port;
+        bool has_port;
+    };
+    const std::vector<address_case> cases = {
+        {"127.0.0.1:2345", "127.0.0.1", "2345", true},
+        {"[::1]:2345", "::1", "2345", true},
+        {"host", "host", "", false},
+        {"[fe80::1]", "fe80::1", "", false},
+    };
+    for (const address_case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        host_port parsed = split_host_port(c.rest);
+        EXPECT_EQ(parsed.host, c.host);
+        EXPECT_EQ(parsed.port, c.port);
+        EXPECT_EQ(parsed.has_port, c.has_port);
+    }
+    EXPECT_TRUE(address_is_tls("tls://[::1]:2345"));
+    EXPECT_FALSE(address_is_tcp("TCP://host:1"));
+}
+
+class PskKeyFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("hsmproxy-psk-" + std::to_string(::getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+    std::string write(const std::string& content) {
+        std::string path = (directory_ / "key.psk").string();
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    std::filesystem::path directory_;
+};
+
+TEST_F(PskKeyFileTest, FirstLineWithColonAndMixedCaseHex) {
+    std::string path = write("no colon here\nclient:aB0f\r\nother:0000\n");
+    unsigned char key[16];
+    ASSERT_EQ(read_psk_key_file(path.c_str(), key, sizeof key), 2u);
+    EXPECT_EQ(key[0], 0xAB);
+    EXPECT_EQ(key[1], 0x0F);
+}
+
+TEST_F(PskKeyFileTest, BadKeysAreRefusedWithTheirMessage) {
+    struct key_case {
+        const char* content;
+        size_t key_size;
+        const char* message;
+    };
+    const std::vector<key_case> cases = {
+        {"id:abc\n", 16, "un-even length TLS-PSK key"},
+        {"id:0g12\n", 16, "bad TLS-PSK 'id' hex char at position 1 (g)"},
+        {"id:0011zz\n", 16, "bad TLS-PSK 'id' hex char at position 3 (z)"},
+        {"id:00112233\n", 2, "too long TLS-PSK 'id' key (max 2)"},
+        {"id:\n", 16, "Failed loading TLS-PSK 'id' from keyfile '%s'"},
+    };
+    for (const key_case& c : cases) {
+        SCOPED_TRACE(c.content);
+        std::string path = write(c.content);
+        unsigned char key[16];
+        log_capture log;
+        EXPECT_EQ(read_psk_key_file(path.c_str(), key, c.key_size), 0u);
+        char expected[512];
+        std::snprintf(expected, sizeof expected, c.message, path.c_str());
+        EXPECT_TRUE(log.has(expected));
+        if (std::string(c.message).rfind("Failed", 0) != 0) {
+            EXPECT_TRUE(log.has("Failed loading TLS-PSK 'id' from keyfile '" + path + "'"));
+        }
+    }
+}
+
+TEST_F(PskKeyFileTest, OverlongLineEndsTheReading) {
+    std::string path = write(std::string(1100, 'x') + "\nid:0011\n");
+    unsigned char key[16];
+    EXPECT_EQ(read_psk_key_file(path.c_str(), key, sizeof key), 0u);
+}
+
+TEST_F(PskKeyFileTest, MissingFileIsLogged) {
+    std::string path = (directory_ / "absent").string();
+    unsigned char key[16];
+    log_capture log;
+    EXPECT_EQ(read_psk_key_file(path.c_str(), key, sizeof key), 0u);
+    EXPECT_TRUE(log.has("can't open TLS-PSK keyfile '" + path +
+                        "' for reading : No such file or directory"));
+}
+
+}  // namespace
+}  // namespace hsmproxy

@@ -1,0 +1,16 @@
+// Flags boxes for a yes/no value and for a named flag descriptor of the core library.
+#pragma once
+
+#include "components/flagsbox.h"
+
+class TCBoolBox : public TCFlagsBox {
+    Q_OBJECT
+public:
+    // Single selection of "Нет" (0, checked) and "Да" (1).
+    explicit TCBoolBox(QWidget* parent = nullptr);
+
+    // "да", "yes", "true", "1", "так" check "Да"; "нет", "no", "false", "0", "ні" check "Нет".
+    bool setTextValue(const TCString& text) override;
+    // "TRUE" or "FALSE".
+    TCString getTextValue() const override;
+};

@@ -1,0 +1,27 @@
+#include "call_context.h"
+
+namespace hsmproxyd {
+
+CK_ULONG* CallContext::ulongScratch(CK_ULONG& count) {
+    count = std::min<CK_ULONG>(count, maxFrameSize_ / sizeof(std::uint64_t));
+    ulongs_.resize(std::max<CK_ULONG>(count, 1));
+    return ulongs_.data();
+}
+
+bool CallContext::readMechanism(hsmproxy::rpc_mechanism& mechanism, CK_RV& rv) {
+    rv = in.read_mechanism(mechanism);
+    if (rv == CKR_DEVICE_ERROR) {
+        rv = malformed();
+    }
+    return rv == CKR_OK;
+}
+
+CK_RV CallContext::writeUlongResult(CK_RV rv, CK_ULONG value) {
+    if (rv != CKR_OK) {
+        return rv;
+    }
+    out.write_ulong(value);
+    return written();
+}
+
+}  // namespace hsmproxyd

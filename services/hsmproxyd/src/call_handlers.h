@@ -1,0 +1,137 @@
+// The handlers of the protocol's calls, grouped as PKCS#11 groups its functions. Each one
+// serves one call id of the call table (see call_context.h for the contract).
+#pragma once
+
+#include "call_context.h"
+
+namespace hsmproxyd {
+
+using CallHandler = CK_RV (*)(CallContext&);
+
+// Indexed by call id; entry 0 (the error response) is null.
+const CallHandler* callHandlers();
+
+// General purpose, slot and token management.
+CK_RV handleInitialize(CallContext& call);
+CK_RV handleFinalize(CallContext& call);
+CK_RV handleGetInfo(CallContext& call);
+CK_RV handleGetSlotList(CallContext& call);
+CK_RV handleGetSlotInfo(CallContext& call);
+CK_RV handleGetTokenInfo(CallContext& call);
+CK_RV handleGetMechanismList(CallContext& call);
+CK_RV handleGetMechanismInfo(CallContext& call);
+CK_RV handleInitToken(CallContext& call);
+CK_RV handleWaitForSlotEvent(CallContext& call);
+
+// Sessions, PINs, login, operation state.
+CK_RV handleOpenSession(CallContext& call);
+CK_RV handleGetSessionInfo(CallContext& call);
+CK_RV handleInitPin(CallContext& call);
+CK_RV handleSetPin(CallContext& call);
+CK_RV handleGetOperationState(CallContext& call);
+CK_RV handleSetOperationState(CallContext& call);
+CK_RV handleLogin(CallContext& call);
+
+// Objects.
+CK_RV handleCreateObject(CallContext& call);
+CK_RV handleCopyObject(CallContext& call);
+CK_RV handleGetObjectSize(CallContext& call);
+CK_RV handleGetAttributeValue(CallContext& call);
+CK_RV handleSetAttributeValue(CallContext& call);
+CK_RV handleFindObjectsInit(CallContext& call);
+CK_RV handleFindObjects(CallContext& call);
+
+// Cryptographic functions.
+CK_RV handleDigestInit(CallContext& call);
+CK_RV handleVerify(CallContext& call);
+
+// Keys and random numbers.
+CK_RV handleGenerateKey(CallContext& call);
+CK_RV handleGenerateKeyPair(CallContext& call);
+CK_RV handleWrapKey(CallContext& call);
+CK_RV handleUnwrapKey(CallContext& call);
+CK_RV handleDeriveKey(CallContext& call);
+CK_RV handleGenerateRandom(CallContext& call);
+
+// The calls that share one shape, on the function they forward to.
+template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_ULONG)>
+CK_RV handleUlongCall(CallContext& call) {
+    CK_ULONG value = 0;
+    if (!call.in.read_ulong(value) || !call.complete()) {
+        return call.malformed();
+    }
+    return (call.f().*Function)(value);
+}
+
+template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_ULONG)>
+CK_RV handleSessionUlongCall(CallContext& call) {
+    CK_SESSION_HANDLE session = 0;
+    CK_ULONG value = 0;
+    if (!call.in.read_ulong(session) || !call.in.read_ulong(value) || !call.complete()) {
+        return call.malformed();
+    }
+    return (call.f().*Function)(session, value);
+}
+
+// C_DigestUpdate, C_SignUpdate, C_VerifyUpdate, C_VerifyFinal, C_SeedRandom, C_InitPIN.
+template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_BYTE*, CK_ULONG)>
+CK_RV handleInputCall(CallContext& call) {
+    CK_SESSION_HANDLE session = 0;
+    hsmproxy::rpc_byte_view input;
+    if (!call.in.read_ulong(session) || !call.in.read_byte_array_view(input) || !call.complete()) {
+        return call.malformed();
+    }
+    return (call.f().*Function)(session, const_cast<CK_BYTE*>(input.data), input.length);
+}
+
+// The single-part and update calls of encryption, decryption, digesting, signing and the dual
+// functions: input bytes in, output bytes out.
+template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_BYTE*, CK_ULONG, CK_BYTE*,
+                                              CK_ULONG*)>
+CK_RV handleTransformCall(CallContext& call) {
+    CK_SESSION_HANDLE session = 0;
+    hsmproxy::rpc_byte_view input;
+    hsmproxy::rpc_output_buffer output;
+    if (!call.in.read_ulong(session) || !call.in.read_byte_array_view(input) ||
+        !call.in.read_byte_buffer(output) || !call.complete()) {
+        return call.malformed();
+    }
+    return call.produceBytes(output, [&](CK_BYTE* buffer, CK_ULONG* length) {
+        return (call.f().*Function)(session, const_cast<CK_BYTE*>(input.data), input.length,
+                                    buffer, length);
+    });
+}
+
+// The final calls and C_GetOperationState: output bytes only.
+template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_BYTE*, CK_ULONG*)>
+CK_RV handleOutputCall(CallContext& call) {
+    CK_SESSION_HANDLE session = 0;
+    hsmproxy::rpc_output_buffer output;
+    if (!call.in.read_ulong(session) || !call.in.read_byte_buffer(output) || !call.complete()) {
+        return call.malformed();
+    }
+    return call.produceBytes(output, [&](CK_BYTE* buffer, CK_ULONG* length) {
+        return (call.f().*Function)(session, buffer, length);
+    });
+}
+
+// The operation initialisations that take a mechanism and a key.
+template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_MECHANISM*,
+                                              CK_OBJECT_HANDLE)>
+CK_RV handleKeyedInitCall(CallContext& call) {
+    CK_SESSION_HANDLE session = 0;
+    hsmproxy::rpc_mechanism mechanism;
+    CK_OBJECT_HANDLE key = 0;
+    if (!call.in.read_ulong(session)) {
+        return call.malformed();
+    }
+    if (CK_RV rv = CKR_OK; !call.readMechanism(mechanism, rv)) {
+        return rv;
+    }
+    if (!call.in.read_ulong(key) || !call.complete()) {
+        return call.malformed();
+    }
+    return (call.f().*Function)(session, mechanism.get(), key);
+}
+
+}  // namespace hsmproxyd

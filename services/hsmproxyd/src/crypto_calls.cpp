@@ -1,0 +1,34 @@
+// Cryptographic calls that do not share a shape with others (the rest are templates in
+// call_handlers.h).
+#include "call_handlers.h"
+
+namespace hsmproxyd {
+
+CK_RV handleDigestInit(CallContext& call) {
+    CK_SESSION_HANDLE session = 0;
+    hsmproxy::rpc_mechanism mechanism;
+    if (!call.in.read_ulong(session)) {
+        return call.malformed();
+    }
+    if (CK_RV rv = CKR_OK; !call.readMechanism(mechanism, rv)) {
+        return rv;
+    }
+    if (!call.complete()) {
+        return call.malformed();
+    }
+    return call.f().C_DigestInit(session, mechanism.get());
+}
+
+CK_RV handleVerify(CallContext& call) {
+    CK_SESSION_HANDLE session = 0;
+    hsmproxy::rpc_byte_view data;
+    hsmproxy::rpc_byte_view signature;
+    if (!call.in.read_ulong(session) || !call.in.read_byte_array_view(data) ||
+        !call.in.read_byte_array_view(signature) || !call.complete()) {
+        return call.malformed();
+    }
+    return call.f().C_Verify(session, const_cast<CK_BYTE*>(data.data), data.length,
+                             const_cast<CK_BYTE*>(signature.data), signature.length);
+}
+
+}  // namespace hsmproxyd

@@ -1,0 +1,36 @@
+// The daemon's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "log.h"
+
+namespace hsmproxyd {
+
+// The largest frame either side may send; a request above it closes the connection.
+inline constexpr std::uint32_t kDefaultMaxFrameSize = 16u << 20;
+inline constexpr std::uint32_t kMinMaxFrameSize = 4096;
+inline constexpr int kDefaultWorkerLingerSeconds = 10;
+
+struct DaemonOptions {
+    std::string modulePath;
+    std::string listenAddress;
+    std::string pskFile;
+    LogLevel logLevel = LogLevel::info;
+    bool useSyslog = false;
+    std::uint32_t maxFrameSize = kDefaultMaxFrameSize;
+    int workerLingerSeconds = kDefaultWorkerLingerSeconds;
+    bool help = false;
+    // Internal: the process serves one application identifier on the control socket at fd 3.
+    bool worker = false;
+};
+
+std::optional<DaemonOptions> parseDaemonOptions(int argc, const char* const* argv,
+                                                std::string& error);
+
+// What --help prints.
+std::string daemonUsage();
+
+}  // namespace hsmproxyd

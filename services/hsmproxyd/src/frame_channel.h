@@ -1,0 +1,35 @@
+// Frames on one client connection: uint32 big-endian length, then the message. Reads go through
+// a small staging area so that a whole small request usually costs one receive; a response leaves
+// in one send, header and message together.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "hsmproxy/rpc/buffer.h"
+
+namespace hsmproxyd {
+
+enum class FrameStatus { frame, closed, truncated, oversized, failed };
+
+class FrameChannel {
+public:
+    FrameChannel(int socket, std::uint32_t maxFrameSize);
+
+    // Replaces the buffer's content with the next message. `oversized` leaves the stream
+    // unusable (the body is not read).
+    FrameStatus receive(hsmproxy::rpc_buffer& message);
+    bool send(const hsmproxy::rpc_buffer& message);
+
+private:
+    // Fills the staging area with at least `wanted` bytes; false when the peer closed or failed.
+    bool fill(size_t wanted, FrameStatus& status);
+
+    int socket_;
+    std::uint32_t maxFrameSize_;
+    std::vector<unsigned char> staging_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+};
+
+}  // namespace hsmproxyd

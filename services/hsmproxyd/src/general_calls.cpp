@@ -1,0 +1,153 @@
+// General purpose, slot and token management calls.
+#include <cstring>
+
+#include "call_handlers.h"
+#include "log.h"
+#include "protocol_identifier.h"
+
+namespace hsmproxyd {
+
+CK_RV handleInitialize(CallContext& call) {
+    hsmproxy::rpc_byte_view identifier;
+    if (!call.in.read_byte_array_view(identifier) || !call.complete()) {
+        return call.malformed();
+    }
+    if (!identifier.present || identifier.length != kProtocolIdentifier.size() ||
+        std::memcmp(identifier.data, kProtocolIdentifier.data(), kProtocolIdentifier.size()) != 0) {
+        logMessage(LogLevel::warning, "C_Initialize with an unknown protocol identifier");
+        return call.malformed();
+    }
+    return call.module().initialize();
+}
+
+CK_RV handleFinalize(CallContext& call) {
+    if (!call.complete()) {
+        return call.malformed();
+    }
+    return call.module().finalize();
+}
+
+CK_RV handleGetInfo(CallContext& call) {
+    if (!call.complete()) {
+        return call.malformed();
+    }
+    CK_INFO info{};
+    if (const CK_RV rv = call.f().C_GetInfo(&info); rv != CKR_OK) {
+        return rv;
+    }
+    call.out.write_version(info.cryptokiVersion);
+    call.out.write_space_string(info.manufacturerID, sizeof info.manufacturerID);
+    call.out.write_ulong(info.flags);
+    call.out.write_space_string(info.libraryDescription, sizeof info.libraryDescription);
+    call.out.write_version(info.libraryVersion);
+    return call.written();
+}
+
+CK_RV handleGetSlotList(CallContext& call) {
+    CK_BYTE tokenPresent = 0;
+    CK_ULONG capacity = 0;
+    if (!call.in.read_byte(tokenPresent) || !call.in.read_ulong_buffer(capacity) ||
+        !call.complete()) {
+        return call.malformed();
+    }
+    return call.produceUlongs(capacity, [&](CK_ULONG* slots, CK_ULONG* count) {
+        return call.f().C_GetSlotList(tokenPresent, slots, count);
+    });
+}
+
+CK_RV handleGetSlotInfo(CallContext& call) {
+    CK_SLOT_ID slot = 0;
+    if (!call.in.read_ulong(slot) || !call.complete()) {
+        return call.malformed();
+    }
+    CK_SLOT_INFO info{};
+    if (const CK_RV rv = call.f().C_GetSlotInfo(slot, &info); rv != CKR_OK) {
+        return rv;
+    }
+    call.out.write_space_string(info.slotDescription, sizeof info.slotDescription);
+    call.out.write_space_string(info.manufacturerID, sizeof info.manufacturerID);
+    call.out.write_ulong(info.flags);
+    call.out.write_version(info.hardwareVersion);
+    call.out.write_version(info.firmwareVersion);
+    return call.written();
+}
+
+CK_RV handleGetTokenInfo(CallContext& call) {
+    CK_SLOT_ID slot = 0;
+    if (!call.in.read_ulong(slot) || !call.complete()) {
+        return call.malformed();
+    }
+    CK_TOKEN_INFO info{};
+    if (const CK_RV rv = call.f().C_GetTokenInfo(slot, &info); rv != CKR_OK) {
+        return rv;
+    }
+    auto& out = call.out;
+    out.write_space_string(info.label, sizeof info.label);
+    out.write_space_string(info.manufacturerID, sizeof info.manufacturerID);
+    out.write_space_string(info.model, sizeof info.model);
+    out.write_space_string(info.serialNumber, sizeof info.serialNumber);
+    for (const CK_ULONG value :
+         {info.flags, info.ulMaxSessionCount, info.ulSessionCount, info.ulMaxRwSessionCount,
+          info.ulRwSessionCount, info.ulMaxPinLen, info.ulMinPinLen, info.ulTotalPublicMemory,
+          info.ulFreePublicMemory, info.ulTotalPrivateMemory, info.ulFreePrivateMemory}) {
+        out.write_ulong(value);
+    }
+    out.write_version(info.hardwareVersion);
+    out.write_version(info.firmwareVersion);
+    out.write_space_string(info.utcTime, sizeof info.utcTime);
+    return call.written();
+}
+
+CK_RV handleGetMechanismList(CallContext& call) {
+    CK_SLOT_ID slot = 0;
+    CK_ULONG capacity = 0;
+    if (!call.in.read_ulong(slot) || !call.in.read_ulong_buffer(capacity) || !call.complete()) {
+        return call.malformed();
+    }
+    return call.produceUlongs(capacity, [&](CK_ULONG* mechanisms, CK_ULONG* count) {
+        return call.f().C_GetMechanismList(slot, mechanisms, count);
+    });
+}
+
+CK_RV handleGetMechanismInfo(CallContext& call) {
+    CK_SLOT_ID slot = 0;
+    CK_MECHANISM_TYPE type = 0;
+    if (!call.in.read_ulong(slot) || !call.in.read_ulong(type) || !call.complete()) {
+        return call.malformed();
+    }
+    CK_MECHANISM_INFO info{};
+    if (const CK_RV rv = call.f().C_GetMechanismInfo(slot, type, &info); rv != CKR_OK) {
+        return rv;
+    }
+    call.out.write_ulong(info.ulMinKeySize);
+    call.out.write_ulong(info.ulMaxKeySize);
+    call.out.write_ulong(info.flags);
+    return call.written();
+}
+
+CK_RV handleInitToken(CallContext& call) {
+    CK_SLOT_ID slot = 0;
+    hsmproxy::rpc_byte_view pin;
+    const CK_UTF8CHAR* label = nullptr;
+    if (!call.in.read_ulong(slot) || !call.in.read_byte_array_view(pin) ||
+        !call.in.read_space_string_view(label, 32) || !call.complete()) {
+        return call.malformed();
+    }
+    return call.f().C_InitToken(slot, const_cast<CK_UTF8CHAR*>(pin.data), pin.length,
+                                const_cast<CK_UTF8CHAR*>(label));
+}
+
+CK_RV handleWaitForSlotEvent(CallContext& call) {
+    CK_FLAGS flags = 0;
+    if (!call.in.read_ulong(flags) || !call.complete()) {
+        return call.malformed();
+    }
+    CK_SLOT_ID slot = 0;
+    if (const CK_RV rv = call.f().C_WaitForSlotEvent(flags, &slot, nullptr); rv != CKR_OK) {
+        return rv;
+    }
+    call.out.write_ulong(slot);
+    return call.written();
+}
+
+}  // namespace hsmproxyd

@@ -1,0 +1,134 @@
+// Key management and random-number calls.
+#include "call_handlers.h"
+
+namespace hsmproxyd {
+
+CK_RV handleGenerateKey(CallContext& call) {
+    CK_SESSION_HANDLE session = 0;
+    hsmproxy::rpc_mechanism mechanism;
+    hsmproxy::rpc_template attributes;
+    CK_RV rv = CKR_OK;
+    if (!call.in.read_ulong(session)) {
+        return call.malformed();
+    }
+    if (!call.readMechanism(mechanism, rv)) {
+        return rv;
+    }
+    if (!call.in.read_attribute_array(attributes) || !call.complete()) {
+        return call.malformed();
+    }
+    CK_OBJECT_HANDLE key = 0;
+    rv = call.f().C_GenerateKey(session, mechanism.get(), attributes.data(), attributes.count(),
+                                &key);
+    return call.writeUlongResult(rv, key);
+}
+
+CK_RV handleGenerateKeyPair(CallContext& call) {
+    CK_SESSION_HANDLE session = 0;
+    hsmproxy::rpc_mechanism mechanism;
+    hsmproxy::rpc_template publicAttributes;
+    hsmproxy::rpc_template privateAttributes;
+    CK_RV rv = CKR_OK;
+    if (!call.in.read_ulong(session)) {
+        return call.malformed();
+    }
+    if (!call.readMechanism(mechanism, rv)) {
+        return rv;
+    }
+    if (!call.in.read_attribute_array(publicAttributes) ||
+        !call.in.read_attribute_array(privateAttributes) || !call.complete()) {
+        return call.malformed();
+    }
+    CK_OBJECT_HANDLE publicKey = 0;
+    CK_OBJECT_HANDLE privateKey = 0;
+    rv = call.f().C_GenerateKeyPair(session, mechanism.get(), publicAttributes.data(),
+                                    publicAttributes.count(), privateAttributes.data(),
+                                    privateAttributes.count(), &publicKey, &privateKey);
+    if (rv != CKR_OK) {
+        return rv;
+    }
+    call.out.write_ulong(publicKey);
+    call.out.write_ulong(privateKey);
+    return call.written();
+}
+
+CK_RV handleWrapKey(CallContext& call) {
+    CK_SESSION_HANDLE session = 0;
+    hsmproxy::rpc_mechanism mechanism;
+    CK_OBJECT_HANDLE wrappingKey = 0;
+    CK_OBJECT_HANDLE key = 0;
+    hsmproxy::rpc_output_buffer output;
+    CK_RV rv = CKR_OK;
+    if (!call.in.read_ulong(session)) {
+        return call.malformed();
+    }
+    if (!call.readMechanism(mechanism, rv)) {
+        return rv;
+    }
+    if (!call.in.read_ulong(wrappingKey) || !call.in.read_ulong(key) ||
+        !call.in.read_byte_buffer(output) || !call.complete()) {
+        return call.malformed();
+    }
+    return call.produceBytes(output, [&](CK_BYTE* buffer, CK_ULONG* length) {
+        return call.f().C_WrapKey(session, mechanism.get(), wrappingKey, key, buffer, length);
+    });
+}
+
+CK_RV handleUnwrapKey(CallContext& call) {
+    CK_SESSION_HANDLE session = 0;
+    hsmproxy::rpc_mechanism mechanism;
+    CK_OBJECT_HANDLE unwrappingKey = 0;
+    hsmproxy::rpc_byte_view wrapped;
+    hsmproxy::rpc_template attributes;
+    CK_RV rv = CKR_OK;
+    if (!call.in.read_ulong(session)) {
+        return call.malformed();
+    }
+    if (!call.readMechanism(mechanism, rv)) {
+        return rv;
+    }
+    if (!call.in.read_ulong(unwrappingKey) || !call.in.read_byte_array_view(wrapped) ||
+        !call.in.read_attribute_array(attributes) || !call.complete()) {
+        return call.malformed();
+    }
+    CK_OBJECT_HANDLE key = 0;
+    rv = call.f().C_UnwrapKey(session, mechanism.get(), unwrappingKey,
+                              const_cast<CK_BYTE*>(wrapped.data), wrapped.length,
+                              attributes.data(), attributes.count(), &key);
+    return call.writeUlongResult(rv, key);
+}
+
+CK_RV handleDeriveKey(CallContext& call) {
+    CK_SESSION_HANDLE session = 0;
+    hsmproxy::rpc_mechanism mechanism;
+    CK_OBJECT_HANDLE baseKey = 0;
+    hsmproxy::rpc_template attributes;
+    CK_RV rv = CKR_OK;
+    if (!call.in.read_ulong(session)) {
+        return call.malformed();
+    }
+    if (!call.readMechanism(mechanism, rv)) {
+        return rv;
+    }
+    if (!call.in.read_ulong(baseKey) || !call.in.read_attribute_array(attributes) ||
+        !call.complete()) {
+        return call.malformed();
+    }
+    CK_OBJECT_HANDLE key = 0;
+    rv = call.f().C_DeriveKey(session, mechanism.get(), baseKey, attributes.data(),
+                              attributes.count(), &key);
+    return call.writeUlongResult(rv, key);
+}
+
+CK_RV handleGenerateRandom(CallContext& call) {
+    CK_SESSION_HANDLE session = 0;
+    hsmproxy::rpc_output_buffer output;
+    if (!call.in.read_ulong(session) || !call.in.read_byte_buffer(output) || !call.complete()) {
+        return call.malformed();
+    }
+    return call.produceBytes(output, [&](CK_BYTE* buffer, CK_ULONG* length) {
+        return call.f().C_GenerateRandom(session, buffer, *length);
+    });
+}
+
+}  // namespace hsmproxyd
