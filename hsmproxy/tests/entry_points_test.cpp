@@ -95,8 +95,9 @@ TEST(EntryPointsTest, EnvironmentAddressGetsTheSuffix) {
 }
 
 class ConnectedTest : public ::testing::Test {
-protected:
-    explicit ConnectedTest(fake_daemon::handler answer = answer_empty) : daemon_(std::move(answer)) {}
+  protected:
+    explicit ConnectedTest(fake_daemon::handler answer = answer_empty)
+        : daemon_(std::move(answer)) {}
     void SetUp() override { ASSERT_EQ(initialize_at(daemon_.path()), CKR_OK); }
     void TearDown() override { functions()->C_Finalize(nullptr); }
     fake_daemon daemon_;
@@ -183,7 +184,7 @@ bool answer_token(rpc_message& request, rpc_message& response) {
 }
 
 class TokenTest : public ConnectedTest {
-protected:
+  protected:
     TokenTest() : ConnectedTest(answer_token) {}
 };
 
@@ -263,7 +264,7 @@ bool answer_after_nine(rpc_message& request, rpc_message& response) {
 }
 
 class PoolTest : public ConnectedTest {
-protected:
+  protected:
     PoolTest() : ConnectedTest(answer_after_nine) {}
 };
 

@@ -15,7 +15,7 @@
 namespace hsmproxy::test {
 
 class fake_daemon {
-public:
+  public:
     // Fills `response` for `request`; returning false closes the connection without answering.
     using handler = std::function<bool(rpc_message& request, rpc_message& response)>;
 
@@ -29,7 +29,7 @@ public:
     std::vector<uint32_t> calls() const;
     void stop();
 
-private:
+  private:
     void accept_loop();
     void serve(int fd);
 

@@ -15,7 +15,8 @@ using test::hex_bytes;
 using test::to_hex;
 
 // Writes the mechanism as an `M` field, reads it back as the daemon does.
-CK_RV round_trip(const CK_MECHANISM& mechanism, rpc_mechanism& decoded, std::string* wire = nullptr) {
+CK_RV round_trip(const CK_MECHANISM& mechanism, rpc_mechanism& decoded,
+                 std::string* wire = nullptr) {
     rpc_message message;
     if (!message.init(rpc_default_allocator)) {
         return CKR_HOST_MEMORY;
@@ -57,8 +58,7 @@ TEST(MechanismParamTest, StructuresRoundTrip) {
     for (bool with_label : {true, false}) {
         SCOPED_TRACE(with_label ? "RSA-OAEP with label" : "RSA-OAEP without label");
         CK_RSA_PKCS_OAEP_PARAMS oaep{CKM_SHA256, CKG_MGF1_SHA256, CKZ_DATA_SPECIFIED,
-                                     with_label ? label : nullptr,
-                                     with_label ? sizeof label : 0};
+                                     with_label ? label : nullptr, with_label ? sizeof label : 0};
         CK_MECHANISM m{CKM_RSA_PKCS_OAEP, &oaep, sizeof oaep};
         rpc_mechanism decoded;
         ASSERT_EQ(round_trip(m, decoded), CKR_OK);
@@ -153,7 +153,7 @@ TEST(MechanismParamTest, MalformedEncodingsAreRefusedByTheDaemon) {
         const char* hex;
     };
     const std::vector<bad_case> cases = {
-        {CKM_RSA_PKCS_PSS, "0000000000000250 0000000000000002"},                     // short
+        {CKM_RSA_PKCS_PSS, "0000000000000250 0000000000000002"},                      // short
         {CKM_RSA_PKCS_PSS, "0000000000000250 0000000000000002 0000000000000020 00"},  // long
         {CKM_RSA_PKCS_OAEP, "0000000000000250 0000000000000002 0000000000000001 00000009 00"},
         {CKM_VENDOR_DEFINED, "00"},

@@ -20,7 +20,7 @@ namespace {
 using test::log_capture;
 
 class ArgumentStringTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { settings = module_settings{}; }
     void TearDown() override { settings = module_settings{}; }
 };
@@ -44,7 +44,8 @@ TEST_F(ArgumentStringTest, CasesAndTheirMessages) {
         {"socket=\"/run/with space\"", "/run/with space", nullptr},
         {"socket=/run/a\\ b", "/run/a\\ b", nullptr},
         {"socket=/run/a socket", "/run/a", nullptr},  // no value leaves the setting
-        {"socket=/run/a mode=\\", "/run/a", "couldn't parse argument string: socket=/run/a mode=\\"},
+        {"socket=/run/a mode=\\", "/run/a",
+         "couldn't parse argument string: socket=/run/a mode=\\"},
     };
     for (const argument_case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -91,7 +92,7 @@ TEST(AddressTest, HostAndPortForms) {
 }
 
 class PskKeyFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         directory_ = std::filesystem::temp_directory_path() /
                      ("hsmproxy-psk-" + std::to_string(::getpid()) + "-" +

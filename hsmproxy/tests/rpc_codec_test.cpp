@@ -55,8 +55,8 @@ TEST(RpcCodecTest, WritersProduceTheWireLayouts) {
          [](rpc_message& m) { return m.write_byte_array(label, 0); }, "01 00 00 00 00"},
         {"s of C_InitToken null label is the null array",
          [](rpc_message& m) { return m.write_space_string(nullptr, 32); }, "FF FF FF FF"},
-        {"fy with a null buffer", [](rpc_message& m) { return m.write_byte_buffer(nullptr, &length); },
-         "01 00 00 00 14"},
+        {"fy with a null buffer",
+         [](rpc_message& m) { return m.write_byte_buffer(nullptr, &length); }, "01 00 00 00 14"},
         {"fy with a null length pointer",
          [](rpc_message& m) { return m.write_byte_buffer(label, nullptr); }, "02 00 00 00 00"},
         {"fu with a null array sends 0",
@@ -104,12 +104,17 @@ TEST(RpcCodecTest, WritersProduceTheWireLayouts) {
              return m.write_mechanism(&mech) == CKR_OK;
          },
          "00001082 00000004 01020304"},
-        {"au with values", [](rpc_message& m) {
+        {"au with values",
+         [](rpc_message& m) {
              CK_ULONG slots[2] = {1, 7};
              return m.write_ulong_array(slots, 2);
          },
          "01 00000002 0000000000000001 0000000000000007"},
-        {"version", [](rpc_message& m) { return m.write_version(CK_VERSION{2, 40}); }, "02 28"},
+        {"version",
+         [](rpc_message& m) {
+             return m.write_version(CK_VERSION{2, 40});
+         },
+         "02 28"},
     };
     ASSERT_FALSE(cases.empty());
     for (const layout_case& c : cases) {
@@ -272,9 +277,8 @@ TEST(RpcCodecTest, AttributeValuesTooSmallOrUnavailable) {
     unsigned char small[1] = {};
     unsigned char empty[4] = {};
     unsigned char id[4] = {};
-    CK_ATTRIBUTE t[3] = {{CKA_LABEL, small, sizeof small},
-                         {CKA_VALUE, empty, 0},
-                         {CKA_ID, id, sizeof id}};
+    CK_ATTRIBUTE t[3] = {
+        {CKA_LABEL, small, sizeof small}, {CKA_VALUE, empty, 0}, {CKA_ID, id, sizeof id}};
     // The label does not fit; the value exists but the caller gave no room; the id is sensitive.
     received r(kAttributeResponse +
                "00000003 00000003 01 00000002 00000002 6162 00000011 01 00000010 FFFFFFFF"

@@ -25,7 +25,9 @@ log_capture::log_capture() {
     rpc_set_log_hook(capture_line);
 }
 
-log_capture::~log_capture() { rpc_set_log_hook(nullptr); }
+log_capture::~log_capture() {
+    rpc_set_log_hook(nullptr);
+}
 
 std::vector<std::string> log_capture::lines() const {
     std::lock_guard lock(captured_mutex);

@@ -8,7 +8,7 @@ namespace hsmproxy::test {
 
 // Collects the module log while it exists.
 class log_capture {
-public:
+  public:
     log_capture();
     ~log_capture();
     log_capture(const log_capture&) = delete;

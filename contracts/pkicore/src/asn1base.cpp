@@ -26,10 +26,10 @@ const TClassCaption kCaptions[] = {
      TR_NOOP("запроса на сертификат")},
     {lyxClassSignedRequest, TR_NOOP("Подписанный запрос на сертификат"),
      TR_NOOP("подписанный запрос на сертификат"), TR_NOOP("подписанного запроса на сертификат")},
-    {lyxClassRevRequest, TR_NOOP("Запрос на отзыв сертификата"), TR_NOOP("запрос на отзыв сертификата"),
-     TR_NOOP("запроса на отзыв сертификата")},
-    {lyxClassCrl, TR_NOOP("Список отозванных сертификатов"), TR_NOOP("список отозванных сертификатов"),
-     TR_NOOP("списка отозванных сертификатов")},
+    {lyxClassRevRequest, TR_NOOP("Запрос на отзыв сертификата"),
+     TR_NOOP("запрос на отзыв сертификата"), TR_NOOP("запроса на отзыв сертификата")},
+    {lyxClassCrl, TR_NOOP("Список отозванных сертификатов"),
+     TR_NOOP("список отозванных сертификатов"), TR_NOOP("списка отозванных сертификатов")},
     {lyxClassPkcs7, TR_NOOP("Цепочка сертификатов PKCS#7"), TR_NOOP("цепочка сертификатов PKCS#7"),
      TR_NOOP("цепочки сертификатов PKCS#7")},
 };
@@ -37,24 +37,28 @@ const TClassCaption kUnknownCaption = {0, TR_NOOP("Объект"), TR_NOOP("об
 
 const TClassCaption& captionOf(int objectClass) {
     for (const auto& entry : kCaptions)
-        if (entry.objectClass == objectClass) return entry;
+        if (entry.objectClass == objectClass)
+            return entry;
     return kUnknownCaption;
 }
 
-} // namespace
+}  // namespace
 
 std::string getLyXCaption(int objectClass, bool capital) {
     const auto& entry = captionOf(objectClass);
     return vdnTranslateString(capital ? entry.nominative : entry.lowerNominative);
 }
 
-std::string getLyXGI_caption(int objectClass) { return vdnTranslateString(captionOf(objectClass).genitive); }
+std::string getLyXGI_caption(int objectClass) {
+    return vdnTranslateString(captionOf(objectClass).genitive);
+}
 
 std::vector<unsigned char> TCASN1Base::der() const {
     unsigned char* buffer = nullptr;
     int length = toDER(&buffer);
     pkicore::OsslBytes owned(buffer);
-    if (length <= 0) return {};
+    if (length <= 0)
+        return {};
     return {buffer, buffer + length};
 }
 
@@ -63,33 +67,42 @@ TLyX509Base::TLyX509Base(int objectClass) : TCASN1Base(objectClass) {}
 TLyX509Base::~TLyX509Base() = default;
 
 TLyX509Base::TLyX509Base(const TLyX509Base& other) : TCASN1Base(other), status_(other.status_) {
-    for (const auto& signer : other.attachedSigners_) attachedSigners_.push_back(std::make_unique<TLyX509>(*signer));
+    for (const auto& signer : other.attachedSigners_)
+        attachedSigners_.push_back(std::make_unique<TLyX509>(*signer));
 }
 
 TLyX509Base& TLyX509Base::operator=(const TLyX509Base& other) {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     TCASN1Base::operator=(other);
     status_ = other.status_;
     attachedSigners_.clear();
-    for (const auto& signer : other.attachedSigners_) attachedSigners_.push_back(std::make_unique<TLyX509>(*signer));
+    for (const auto& signer : other.attachedSigners_)
+        attachedSigners_.push_back(std::make_unique<TLyX509>(*signer));
     return *this;
 }
 
-std::string TLyX509Base::getKeyIDStr() const { return pkicore::hexUpper(getKeyID()); }
+std::string TLyX509Base::getKeyIDStr() const {
+    return pkicore::hexUpper(getKeyID());
+}
 
 std::string TLyX509Base::getKindDescirption(bool detailed) const {
     std::uint32_t flags = kindFlags();
     if (flags & lyxKindSignature)
         return detailed ? vdnTranslateString(" электронной подписи") : vdnTranslateString(" ЭП");
     if (flags & lyxKindKeyAgreement)
-        return detailed ? vdnTranslateString(" связи (согласования ключей)") : vdnTranslateString(" связи");
+        return detailed ? vdnTranslateString(" связи (согласования ключей)")
+                        : vdnTranslateString(" связи");
     return {};
 }
 
-int TLyX509Base::signerCount() const { return static_cast<int>(attachedSigners_.size()); }
+int TLyX509Base::signerCount() const {
+    return static_cast<int>(attachedSigners_.size());
+}
 
 const TLyX509* TLyX509Base::signer(int index) const {
-    if (index < 0 || index >= static_cast<int>(attachedSigners_.size())) return nullptr;
+    if (index < 0 || index >= static_cast<int>(attachedSigners_.size()))
+        return nullptr;
     return attachedSigners_[static_cast<std::size_t>(index)].get();
 }
 
@@ -99,12 +112,19 @@ void TLyX509Base::attachSigner(const TLyX509& certificate) {
 
 std::unique_ptr<TLyX509Base> buildLyXBase(int objectClass) {
     switch (objectClass) {
-    case lyxClassCertificate: return std::make_unique<TLyX509>();
-    case lyxClassRequest: return std::make_unique<TLyX509Req>();
-    case lyxClassSignedRequest: return std::make_unique<TLyXSignedReq>();
-    case lyxClassRevRequest: return std::make_unique<TLyXRevReq>();
-    case lyxClassCrl: return std::make_unique<TLyXCrl>();
-    case lyxClassPkcs7: return std::make_unique<TLyXPkcs7>();
-    default: return nullptr;
+        case lyxClassCertificate:
+            return std::make_unique<TLyX509>();
+        case lyxClassRequest:
+            return std::make_unique<TLyX509Req>();
+        case lyxClassSignedRequest:
+            return std::make_unique<TLyXSignedReq>();
+        case lyxClassRevRequest:
+            return std::make_unique<TLyXRevReq>();
+        case lyxClassCrl:
+            return std::make_unique<TLyXCrl>();
+        case lyxClassPkcs7:
+            return std::make_unique<TLyXPkcs7>();
+        default:
+            return nullptr;
     }
 }

@@ -17,4 +17,4 @@ void describeExtensions(TLyXHtmlPage& page, const STACK_OF(X509_EXTENSION) * ext
 // The number N when `object` is <arc>.K.N for the arc given in text ("<arc>.1"), else -1.
 long arcNumber(const ASN1_OBJECT* object, const char* arc);
 
-} // namespace pkicore
+}  // namespace pkicore

@@ -16,19 +16,30 @@ const char* const kPrintStyle =
     "td{border:1px solid black;padding:3px;vertical-align:top}"
     "pre{margin:0;font-family:'Courier New',monospace}</style>";
 
-} // namespace
+}  // namespace
 
 std::string htmlEscape(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -51,7 +62,8 @@ void TLyXHtmlPage::section(const std::string& caption) {
 }
 
 void TLyXHtmlPage::row(const std::string& label, const std::string& value) {
-    if (value.empty()) return;
+    if (value.empty())
+        return;
     rawRow(label, "<pre>" + htmlEscape(value) + "</pre>");
 }
 
@@ -62,7 +74,8 @@ void TLyXHtmlPage::rawRow(const std::string& label, const std::string& html) {
 
 void TLyXHtmlPage::beginTable(std::initializer_list<std::string> headers) {
     closeRows();
-    out_ += forPrint_ ? "<table width=\"100%\">" : "<table width=\"100%\" cellpadding=\"3\" border=\"1\">";
+    out_ += forPrint_ ? "<table width=\"100%\">"
+                      : "<table width=\"100%\" cellpadding=\"3\" border=\"1\">";
     out_ += forPrint_ ? "<tr>" : "<tr bgcolor=\"#DCEAF8\">";
     for (const auto& header : headers) out_ += "<th>" + htmlEscape(header) + "</th>";
     out_ += "</tr>";
@@ -74,23 +87,30 @@ void TLyXHtmlPage::tableRow(std::initializer_list<std::string> cells) {
     out_ += "</tr>";
 }
 
-void TLyXHtmlPage::endTable() { out_ += "</table>"; }
+void TLyXHtmlPage::endTable() {
+    out_ += "</table>";
+}
 
 void TLyXHtmlPage::finish() {
     closeRows();
     if (forPrint_)
-        out_ += "<p>" + htmlEscape(vdnTranslateString("Напечатано: ") + pkicore::timeText(std::time(nullptr))) + "</p>";
+        out_ +=
+            "<p>" +
+            htmlEscape(vdnTranslateString("Напечатано: ") + pkicore::timeText(std::time(nullptr))) +
+            "</p>";
     out_ += "</body></html>";
 }
 
 void TLyXHtmlPage::openRows() {
-    if (rowsOpen_) return;
+    if (rowsOpen_)
+        return;
     out_ += "<table>";
     rowsOpen_ = true;
 }
 
 void TLyXHtmlPage::closeRows() {
-    if (!rowsOpen_) return;
+    if (!rowsOpen_)
+        return;
     out_ += "</table>";
     rowsOpen_ = false;
 }

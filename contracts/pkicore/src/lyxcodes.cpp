@@ -40,10 +40,11 @@ const TCodeText kCodeTexts[] = {
     {kLyXSignerNotFound, TR_NOOP("Сертификат подписавшего отсутствует")},
 };
 
-} // namespace
+}  // namespace
 
 std::string pkicoreCodeText(TResult code) {
     for (const auto& entry : kCodeTexts)
-        if (entry.code == code) return vdnTranslateString(entry.text);
+        if (entry.code == code)
+            return vdnTranslateString(entry.text);
     return {};
 }

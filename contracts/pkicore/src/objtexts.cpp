@@ -1,7 +1,7 @@
 #include "pkicore/objtexts.h"
 
-#include "pkicore/kindflags.h"
 #include "ossl_util.h"
+#include "pkicore/kindflags.h"
 
 #include <baselib/translation.h>
 
@@ -55,21 +55,25 @@ const TCodeText kFlagTexts[] = {
     {static_cast<int>(lyxKindKeyAdmin), TR_NOOP("администратор средств управления ключами")},
 };
 
-template <std::size_t N> const char* findText(const TCodeText (&table)[N], int value) {
+template <std::size_t N>
+const char* findText(const TCodeText (&table)[N], int value) {
     for (const auto& entry : table)
-        if (entry.value == value) return entry.text;
+        if (entry.value == value)
+            return entry.text;
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 std::string getXStatusText(int status) {
-    if (const char* text = findText(kStatusTexts, status & ~0x100)) return vdnTranslateString(text);
+    if (const char* text = findText(kStatusTexts, status & ~0x100))
+        return vdnTranslateString(text);
     return tcs::format(vdnTranslateString("Неизвестный статус (%d)"), status);
 }
 
 std::string getRevokedReason(int reason) {
-    if (const char* text = findText(kReasonTexts, reason)) return vdnTranslateString(text);
+    if (const char* text = findText(kReasonTexts, reason))
+        return vdnTranslateString(text);
     return tcs::format(vdnTranslateString("Неизвестная причина (%d)"), reason);
 }
 
@@ -79,14 +83,18 @@ std::string getFlagsDescriprion(std::uint32_t flags) {
     for (const auto& entry : kFlagTexts) {
         auto bit = static_cast<std::uint32_t>(entry.value);
         named |= bit;
-        if (!(flags & bit)) continue;
-        if (!text.empty()) text += ", ";
+        if (!(flags & bit))
+            continue;
+        if (!text.empty())
+            text += ", ";
         text += vdnTranslateString(entry.text);
     }
     for (int bit = 0; bit < 32; ++bit) {
         std::uint32_t mask = 1u << bit;
-        if (!(flags & mask) || (named & mask)) continue;
-        if (!text.empty()) text += ", ";
+        if (!(flags & mask) || (named & mask))
+            continue;
+        if (!text.empty())
+            text += ", ";
         text += tcs::format(vdnTranslateString("роль %d"), bit);
     }
     return text;

@@ -13,14 +13,15 @@
 
 namespace pkicore {
 
-
 std::time_t asn1TimeToTime(const ASN1_TIME* time);
 // "2026-12-31 05:31:05 UTC"
 std::string timeText(std::time_t time);
 std::string asn1TimeText(const ASN1_TIME* time);
 
 std::string hexUpper(const unsigned char* data, std::size_t length);
-inline std::string hexUpper(const std::vector<unsigned char>& bytes) { return hexUpper(bytes.data(), bytes.size()); }
+inline std::string hexUpper(const std::vector<unsigned char>& bytes) {
+    return hexUpper(bytes.data(), bytes.size());
+}
 // Parses hex text (either case, no separators); false on anything else.
 bool parseHex(std::string_view text, std::vector<unsigned char>& bytes);
 std::string integerHex(const ASN1_INTEGER* value);
@@ -46,14 +47,18 @@ TResult readWholeFile(const std::string& path, std::string& content);
 TResult writeWholeFile(const std::string& path, const void* data, std::size_t length);
 
 // Copies DER of i2d into an OPENSSL_malloc buffer for toDER; returns its length (0: none).
-template <typename T, typename I2D> int derOut(const T* object, I2D i2d, unsigned char** out) {
-    if (out) *out = nullptr;
-    if (!object || !out) return 0;
+template <typename T, typename I2D>
+int derOut(const T* object, I2D i2d, unsigned char** out) {
+    if (out)
+        *out = nullptr;
+    if (!object || !out)
+        return 0;
     unsigned char* buffer = nullptr;
     int length = i2d(const_cast<T*>(object), &buffer);
-    if (length <= 0) return 0;
+    if (length <= 0)
+        return 0;
     *out = buffer;
     return length;
 }
 
-} // namespace pkicore
+}  // namespace pkicore

@@ -8,7 +8,8 @@
 using namespace pkicore;
 
 bool TLyXNPkcs7::initCertList(TLyXCertificateSource function, void* source) {
-    if (certs_.empty() && function) function(source, certs_);
+    if (certs_.empty() && function)
+        function(source, certs_);
     return !certs_.empty();
 }
 
@@ -21,7 +22,8 @@ TResult TLyXPkcs7::fromDER(const void* der, std::size_t length) {
     loaded_ = false;
     TLyX509List certificates;
     const auto* cursor = static_cast<const unsigned char*>(der);
-    Pkcs7Ptr pkcs7(der && length ? d2i_PKCS7(nullptr, &cursor, static_cast<long>(length)) : nullptr);
+    Pkcs7Ptr pkcs7(der && length ? d2i_PKCS7(nullptr, &cursor, static_cast<long>(length))
+                                 : nullptr);
     if (!pkcs7 || cursor != static_cast<const unsigned char*>(der) + length) {
         mutableCerts().clear();
         return kLyXBadDer;
@@ -37,10 +39,13 @@ TResult TLyXPkcs7::fromDER(const void* der, std::size_t length) {
 }
 
 int TLyXPkcs7::toDER(unsigned char** out) const {
-    if (out) *out = nullptr;
-    if (!loaded_ || !out) return 0;
+    if (out)
+        *out = nullptr;
+    if (!loaded_ || !out)
+        return 0;
     std::vector<unsigned char> der = certList().toP7();
-    if (der.empty()) return 0;
+    if (der.empty())
+        return 0;
     *out = static_cast<unsigned char*>(OPENSSL_memdup(der.data(), der.size()));
     return *out ? static_cast<int>(der.size()) : 0;
 }
@@ -54,12 +59,14 @@ void TLyXPkcs7::htmlDescription(std::string& text, int forPrint) const {
     TLyXHtmlPage page(text, forPrint);
     page.title(caption());
     page.row(vdnTranslateString("Число сертификатов"), std::to_string(numCert()));
-    page.beginTable({vdnTranslateString("Владелец"), vdnTranslateString("Издатель"), vdnTranslateString("Серийный номер"), vdnTranslateString("Действителен по"),
+    page.beginTable({vdnTranslateString("Владелец"), vdnTranslateString("Издатель"),
+                     vdnTranslateString("Серийный номер"), vdnTranslateString("Действителен по"),
                      vdnTranslateString("Идентификатор ключа")});
     for (int i = 0; i < numCert(); ++i) {
         const TLyX509* certificate = certList().at(i);
-        page.tableRow({certificate->ownerName(), certificate->getIssuer().text(), certificate->serialHex(),
-                       timeText(certificate->getNotAfter_time(true)), certificate->getKeyIDStr()});
+        page.tableRow({certificate->ownerName(), certificate->getIssuer().text(),
+                       certificate->serialHex(), timeText(certificate->getNotAfter_time(true)),
+                       certificate->getKeyIDStr()});
     }
     page.endTable();
     page.finish();

@@ -11,7 +11,8 @@ using namespace pkicore;
 namespace {
 
 using X509StackPtr =
-    std::unique_ptr<STACK_OF(X509), decltype([](STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); })>;
+    std::unique_ptr<STACK_OF(X509),
+                    decltype([](STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); })>;
 
 X509StackPtr stackOf(const TLyX509List& certificates) {
     X509StackPtr stack(sk_X509_new_null());
@@ -25,15 +26,17 @@ X509StackPtr stackOf(const TLyX509List& certificates) {
 
 const TLyX509* certificateOf(CMS_SignerInfo* signerInfo, const TLyX509List& certificates) {
     for (int i = 0; i < certificates.count(); ++i)
-        if (CMS_SignerInfo_cert_cmp(signerInfo, certificates.at(i)->handle()) == 0) return certificates.at(i);
+        if (CMS_SignerInfo_cert_cmp(signerInfo, certificates.at(i)->handle()) == 0)
+            return certificates.at(i);
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 TLyXSignedReq::TLyXSignedReq() : TLyXNPkcs7(lyxClassSignedRequest) {}
 
-TLyXSignedReq::TLyXSignedReq(const TLyXSignedReq& other) : TLyXNPkcs7(other), request_(other.request_) {
+TLyXSignedReq::TLyXSignedReq(const TLyXSignedReq& other)
+    : TLyXNPkcs7(other), request_(other.request_) {
     std::vector<unsigned char> bytes = other.der();
     if (!bytes.empty()) {
         const unsigned char* cursor = bytes.data();
@@ -57,16 +60,19 @@ TResult TLyXSignedReq::fromDER(const void* der, std::size_t length) {
     cms_.reset();
     request_ = TLyX509Req();
     mutableCerts().clear();
-    if (!der || length == 0 || length > 0x7FFFFFFF) return kLyXBadDer;
+    if (!der || length == 0 || length > 0x7FFFFFFF)
+        return kLyXBadDer;
     const auto* cursor = static_cast<const unsigned char*>(der);
     CmsPtr decoded(d2i_CMS_ContentInfo(nullptr, &cursor, static_cast<long>(length)));
     if (!decoded || cursor != static_cast<const unsigned char*>(der) + length ||
         OBJ_obj2nid(CMS_get0_type(decoded.get())) != NID_pkcs7_signed)
         return kLyXBadDer;
     ASN1_OCTET_STRING** content = CMS_get0_content(decoded.get());
-    if (!content || !*content) return kLyXBadDer;
+    if (!content || !*content)
+        return kLyXBadDer;
     TLyX509Req inner;
-    if (isErrorCode(inner.fromDER(ASN1_STRING_get0_data(*content), static_cast<std::size_t>(ASN1_STRING_length(*content)))))
+    if (isErrorCode(inner.fromDER(ASN1_STRING_get0_data(*content),
+                                  static_cast<std::size_t>(ASN1_STRING_length(*content)))))
         return kLyXBadDer;
     X509StackPtr certificates(CMS_get1_certs(decoded.get()));
     for (int i = 0; i < sk_X509_num(certificates.get()); ++i)
@@ -76,35 +82,44 @@ TResult TLyXSignedReq::fromDER(const void* der, std::size_t length) {
     return kResultOk;
 }
 
-int TLyXSignedReq::toDER(unsigned char** out) const { return derOut(cms_.get(), i2d_CMS_ContentInfo, out); }
+int TLyXSignedReq::toDER(unsigned char** out) const {
+    return derOut(cms_.get(), i2d_CMS_ContentInfo, out);
+}
 
 int TLyXSignedReq::signerCount() const {
     return cms_ ? sk_CMS_SignerInfo_num(CMS_get0_SignerInfos(cms_.get())) : 0;
 }
 
 const TLyX509* TLyXSignedReq::signer(int index) const {
-    if (!cms_ || index < 0 || index >= signerCount()) return nullptr;
-    return certificateOf(sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms_.get()), index), certList());
+    if (!cms_ || index < 0 || index >= signerCount())
+        return nullptr;
+    return certificateOf(sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms_.get()), index),
+                         certList());
 }
 
 const TLyX509* TLyXSignedReq::lastIssuer() const {
     for (int i = signerCount() - 1; i >= 0; --i)
-        if (const TLyX509* certificate = signer(i)) return certificate;
+        if (const TLyX509* certificate = signer(i))
+            return certificate;
     return nullptr;
 }
 
 TLyXConfirmedMode TLyXSignedReq::getConfirmedMode() const {
     const TLyX509* confirming = lastIssuer();
-    if (!confirming) return lyxConfirmedNone;
+    if (!confirming)
+        return lyxConfirmedNone;
     return confirming->isStart() ? lyxConfirmedStart : lyxConfirmedSelf;
 }
 
 TResult TLyXSignedReq::verifySignature() const {
-    if (!cms_) return kLyXNoDer;
-    if (!lastIssuer()) return kLyXSignerNotFound;
+    if (!cms_)
+        return kLyXNoDer;
+    if (!lastIssuer())
+        return kLyXSignerNotFound;
     X509StackPtr certificates = stackOf(certList());
     BioPtr content(BIO_new(BIO_s_mem()));
-    if (!certificates || !content) return kLyXCryptoFailure;
+    if (!certificates || !content)
+        return kLyXCryptoFailure;
     if (CMS_verify(cms_.get(), certificates.get(), nullptr, nullptr, content.get(),
                    CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1)
         return kLyXBadSignature;
@@ -117,32 +132,41 @@ void TLyXSignedReq::htmlDescription(std::string& text, int forPrint) const {
     request_.describe(page);
     page.section(vdnTranslateString("Удостоверение запроса"));
     TLyXConfirmedMode mode = getConfirmedMode();
-    page.row(vdnTranslateString("Удостоверен"), mode == lyxConfirmedStart ? vdnTranslateString("стартовым сертификатом")
-                                : mode == lyxConfirmedSelf ? vdnTranslateString("действующим ключом владельца")
-                                                           : vdnTranslateString("не удостоверен"));
+    page.row(vdnTranslateString("Удостоверен"),
+             mode == lyxConfirmedStart ? vdnTranslateString("стартовым сертификатом")
+             : mode == lyxConfirmedSelf ? vdnTranslateString("действующим ключом владельца")
+                                        : vdnTranslateString("не удостоверен"));
     if (const TLyX509* confirming = lastIssuer()) {
         page.row(vdnTranslateString("Удостоверитель"), confirming->ownerName());
         page.row(vdnTranslateString("Издатель"), confirming->getIssuer().text());
         page.row(vdnTranslateString("Серийный номер"), confirming->serialHex());
         page.row(vdnTranslateString("Идентификатор ключа"), confirming->getKeyIDStr());
-        page.row(vdnTranslateString("Подпись"), verifySignature() == kResultOk ? vdnTranslateString("Верна") : vdnTranslateString("Неверна"));
+        page.row(vdnTranslateString("Подпись"), verifySignature() == kResultOk
+                                                    ? vdnTranslateString("Верна")
+                                                    : vdnTranslateString("Неверна"));
     }
     page.finish();
 }
 
-TResult makeSignedReq(const TLyX509Req& request, EVP_PKEY* confirmingKey, const TLyX509& confirmingCert,
-                      TLyXSignedReq& out) {
-    if (!confirmingKey || confirmingCert.empty() || request.empty()) return kLyXBadParameter;
-    if (X509_check_private_key(confirmingCert.handle(), confirmingKey) != 1) return kLyXBadParameter;
+TResult makeSignedReq(const TLyX509Req& request, EVP_PKEY* confirmingKey,
+                      const TLyX509& confirmingCert, TLyXSignedReq& out) {
+    if (!confirmingKey || confirmingCert.empty() || request.empty())
+        return kLyXBadParameter;
+    if (X509_check_private_key(confirmingCert.handle(), confirmingKey) != 1)
+        return kLyXBadParameter;
     std::vector<unsigned char> inner = request.der();
     BioPtr content(BIO_new_mem_buf(inner.data(), static_cast<int>(inner.size())));
-    if (!content) return kLyXCryptoFailure;
+    if (!content)
+        return kLyXCryptoFailure;
     CmsPtr cms(CMS_sign(confirmingCert.handle(), confirmingKey, nullptr, content.get(),
                         CMS_BINARY | CMS_NOSMIMECAP));
-    if (!cms) return kLyXCryptoFailure;
+    if (!cms)
+        return kLyXCryptoFailure;
     unsigned char* der = nullptr;
     int length = i2d_CMS_ContentInfo(cms.get(), &der);
     OsslBytes owned(der);
-    if (length <= 0) return kLyXCryptoFailure;
-    return out.fromDER(der, static_cast<std::size_t>(length)) == kResultOk ? kResultOk : kLyXCryptoFailure;
+    if (length <= 0)
+        return kLyXCryptoFailure;
+    return out.fromDER(der, static_cast<std::size_t>(length)) == kResultOk ? kResultOk
+                                                                           : kLyXCryptoFailure;
 }

@@ -14,18 +14,22 @@ using namespace pkicore;
 TLyX509::TLyX509() : TLyX509Base(lyxClassCertificate) {}
 
 TLyX509::TLyX509(X509* certificate) : TLyX509Base(lyxClassCertificate) {
-    if (certificate && X509_up_ref(certificate) == 1) cert_.reset(certificate);
+    if (certificate && X509_up_ref(certificate) == 1)
+        cert_.reset(certificate);
 }
 
 TLyX509::TLyX509(const TLyX509& other) : TLyX509Base(other) {
-    if (other.cert_ && X509_up_ref(other.cert_.get()) == 1) cert_.reset(other.cert_.get());
+    if (other.cert_ && X509_up_ref(other.cert_.get()) == 1)
+        cert_.reset(other.cert_.get());
 }
 
 TLyX509& TLyX509::operator=(const TLyX509& other) {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     TLyX509Base::operator=(other);
     cert_.reset();
-    if (other.cert_ && X509_up_ref(other.cert_.get()) == 1) cert_.reset(other.cert_.get());
+    if (other.cert_ && X509_up_ref(other.cert_.get()) == 1)
+        cert_.reset(other.cert_.get());
     return *this;
 }
 
@@ -33,29 +37,37 @@ TLyX509::~TLyX509() = default;
 
 TResult TLyX509::fromDER(const void* der, std::size_t length) {
     cert_.reset();
-    if (!der || length == 0 || length > 0x7FFFFFFF) return kLyXBadDer;
+    if (!der || length == 0 || length > 0x7FFFFFFF)
+        return kLyXBadDer;
     auto* cursor = static_cast<const unsigned char*>(der);
     X509Ptr decoded(d2i_X509(nullptr, &cursor, static_cast<long>(length)));
-    if (!decoded || cursor != static_cast<const unsigned char*>(der) + length) return kLyXBadDer;
+    if (!decoded || cursor != static_cast<const unsigned char*>(der) + length)
+        return kLyXBadDer;
     cert_ = std::move(decoded);
     return kResultOk;
 }
 
-int TLyX509::toDER(unsigned char** out) const { return derOut(cert_.get(), i2d_X509, out); }
+int TLyX509::toDER(unsigned char** out) const {
+    return derOut(cert_.get(), i2d_X509, out);
+}
 
 TResult TLyX509::loadFromFile(const std::string& path) {
     cert_.reset();
     std::string content, der;
-    if (TResult code = readWholeFile(path, content); isErrorCode(code)) return code;
-    if (TResult code = derFromFileContent(content, der); isErrorCode(code)) return code;
+    if (TResult code = readWholeFile(path, content); isErrorCode(code))
+        return code;
+    if (TResult code = derFromFileContent(content, der); isErrorCode(code))
+        return code;
     return fromDER(der.data(), der.size());
 }
 
 TResult TLyX509::saveToFile(const std::string& path, int format) const {
-    if (!cert_) return kLyXNoDer;
+    if (!cert_)
+        return kLyXNoDer;
     if (format == 1) {
         BioPtr bio(BIO_new(BIO_s_mem()));
-        if (!bio || PEM_write_bio_X509(bio.get(), cert_.get()) != 1) return kLyXFileWrite;
+        if (!bio || PEM_write_bio_X509(bio.get(), cert_.get()) != 1)
+            return kLyXFileWrite;
         char* data = nullptr;
         long length = BIO_get_mem_data(bio.get(), &data);
         return writeWholeFile(path, data, static_cast<std::size_t>(length));
@@ -64,9 +76,13 @@ TResult TLyX509::saveToFile(const std::string& path, int format) const {
     return writeWholeFile(path, bytes.data(), bytes.size());
 }
 
-TLyX509Name TLyX509::getSubject() const { return TLyX509Name(cert_ ? X509_get_subject_name(cert_.get()) : nullptr); }
+TLyX509Name TLyX509::getSubject() const {
+    return TLyX509Name(cert_ ? X509_get_subject_name(cert_.get()) : nullptr);
+}
 
-TLyX509Name TLyX509::getIssuer() const { return TLyX509Name(cert_ ? X509_get_issuer_name(cert_.get()) : nullptr); }
+TLyX509Name TLyX509::getIssuer() const {
+    return TLyX509Name(cert_ ? X509_get_issuer_name(cert_.get()) : nullptr);
+}
 
 std::string TLyX509::ownerName() const {
     TLyX509Name subject = getSubject();
@@ -75,7 +91,8 @@ std::string TLyX509::ownerName() const {
 }
 
 std::vector<unsigned char> TLyX509::getKeyID() const {
-    if (!cert_) return {};
+    if (!cert_)
+        return {};
     if (const ASN1_OCTET_STRING* id = X509_get0_subject_key_id(cert_.get()))
         return {ASN1_STRING_get0_data(id), ASN1_STRING_get0_data(id) + ASN1_STRING_length(id)};
     return publicKeyId(X509_get_X509_PUBKEY(cert_.get()));
@@ -83,46 +100,66 @@ std::vector<unsigned char> TLyX509::getKeyID() const {
 
 std::vector<unsigned char> TLyX509::getAuthorityKeyID() const {
     const ASN1_OCTET_STRING* id = cert_ ? X509_get0_authority_key_id(cert_.get()) : nullptr;
-    if (!id) return {};
+    if (!id)
+        return {};
     return {ASN1_STRING_get0_data(id), ASN1_STRING_get0_data(id) + ASN1_STRING_length(id)};
 }
 
-bool TLyX509::isSelfSigned() const { return cert_ && (X509_get_extension_flags(cert_.get()) & EXFLAG_SS); }
+bool TLyX509::isSelfSigned() const {
+    return cert_ && (X509_get_extension_flags(cert_.get()) & EXFLAG_SS);
+}
 
 std::uint32_t TLyX509::kindFlags() const {
-    if (!cert_) return 0;
+    if (!cert_)
+        return 0;
     std::uint32_t flags = kindFlagsFromExtensions(X509_get0_extensions(cert_.get()));
-    if (isSelfSigned()) flags |= lyxKindSelfSigned;
+    if (isSelfSigned())
+        flags |= lyxKindSelfSigned;
     return flags;
 }
 
-int TLyX509::scanProfileID() const { return cert_ ? profileFromExtensions(X509_get0_extensions(cert_.get())) : -1; }
+int TLyX509::scanProfileID() const {
+    return cert_ ? profileFromExtensions(X509_get0_extensions(cert_.get())) : -1;
+}
 
-std::string TLyX509::serialHex() const { return cert_ ? integerHex(X509_get0_serialNumber(cert_.get())) : std::string(); }
+std::string TLyX509::serialHex() const {
+    return cert_ ? integerHex(X509_get0_serialNumber(cert_.get())) : std::string();
+}
 
-std::string TLyX509::getSubjectSerial() const { return getSubject().getEntryByNid(NID_serialNumber); }
+std::string TLyX509::getSubjectSerial() const {
+    return getSubject().getEntryByNid(NID_serialNumber);
+}
 
-std::time_t TLyX509::getNotBefore_time() const { return cert_ ? asn1TimeToTime(X509_get0_notBefore(cert_.get())) : 0; }
+std::time_t TLyX509::getNotBefore_time() const {
+    return cert_ ? asn1TimeToTime(X509_get0_notBefore(cert_.get())) : 0;
+}
 
 std::time_t TLyX509::getNotAfter_time(bool utc) const {
-    if (!cert_) return 0;
+    if (!cert_)
+        return 0;
     std::tm fields{};
-    if (ASN1_TIME_to_tm(X509_get0_notAfter(cert_.get()), &fields) != 1) return 0;
-    if (utc) return timegm(&fields);
+    if (ASN1_TIME_to_tm(X509_get0_notAfter(cert_.get()), &fields) != 1)
+        return 0;
+    if (utc)
+        return timegm(&fields);
     fields.tm_isdst = -1;
     return std::mktime(&fields);
 }
 
 TResult TLyX509::isExpired_l(std::time_t at) const {
-    if (!cert_) return kLyXNoDer;
+    if (!cert_)
+        return kLyXNoDer;
     std::time_t moment = at ? at : std::time(nullptr);
-    if (X509_cmp_time(X509_get0_notAfter(cert_.get()), &moment) < 0) return kLyXExpired;
-    if (X509_cmp_time(X509_get0_notBefore(cert_.get()), &moment) > 0) return kLyXNotYetValid;
+    if (X509_cmp_time(X509_get0_notAfter(cert_.get()), &moment) < 0)
+        return kLyXExpired;
+    if (X509_cmp_time(X509_get0_notBefore(cert_.get()), &moment) > 0)
+        return kLyXNotYetValid;
     return kResultOk;
 }
 
 bool TLyX509::isIssuedBy(const TLyX509& issuer) const {
-    if (!cert_ || !issuer.cert_) return false;
+    if (!cert_ || !issuer.cert_)
+        return false;
     return X509_check_issued(issuer.cert_.get(), cert_.get()) == X509_V_OK &&
            X509_verify(cert_.get(), X509_get0_pubkey(issuer.cert_.get())) == 1;
 }
@@ -146,18 +183,23 @@ void TLyX509::htmlDescription(std::string& text, int forPrint) const {
     page.row(vdnTranslateString("Действителен с"), asn1TimeText(X509_get0_notBefore(cert_.get())));
     page.row(vdnTranslateString("Действителен по"), asn1TimeText(X509_get0_notAfter(cert_.get())));
     TResult validity = isExpired_l(0);
-    page.row(vdnTranslateString("Срок действия"), validity == kResultOk ? vdnTranslateString("Действует")
-                                  : validity == kLyXExpired ? vdnTranslateString("Окончен")
-                                                            : vdnTranslateString("Ещё не начался"));
+    page.row(vdnTranslateString("Срок действия"),
+             validity == kResultOk     ? vdnTranslateString("Действует")
+             : validity == kLyXExpired ? vdnTranslateString("Окончен")
+                                       : vdnTranslateString("Ещё не начался"));
     page.row(vdnTranslateString("Ключ"), keyDescription(X509_get0_pubkey(cert_.get())));
-    page.row(vdnTranslateString("Алгоритм подписи"), objectName(X509_get0_tbs_sigalg(cert_.get())->algorithm));
+    page.row(vdnTranslateString("Алгоритм подписи"),
+             objectName(X509_get0_tbs_sigalg(cert_.get())->algorithm));
     page.row(vdnTranslateString("Идентификатор ключа"), getKeyIDStr());
     page.row(vdnTranslateString("Идентификатор ключа издателя"), hexUpper(getAuthorityKeyID()));
     page.row(vdnTranslateString("Назначение"), getFlagsDescriprion(kindFlags()));
-    if (int profile = scanProfileID(); profile >= 0) page.row(vdnTranslateString("Профиль"), profileText(profile));
-    if (status()) page.row(vdnTranslateString("Статус"), getXStatusText(status()));
+    if (int profile = scanProfileID(); profile >= 0)
+        page.row(vdnTranslateString("Профиль"), profileText(profile));
+    if (status())
+        page.row(vdnTranslateString("Статус"), getXStatusText(status()));
     describeExtensions(page, X509_get0_extensions(cert_.get()));
     for (int i = 0; i < signerCount(); ++i)
-        if (const TLyX509* issuer = signer(i)) page.row(vdnTranslateString("Издан сертификатом"), issuer->ownerName());
+        if (const TLyX509* issuer = signer(i))
+            page.row(vdnTranslateString("Издан сертификатом"), issuer->ownerName());
     page.finish();
 }

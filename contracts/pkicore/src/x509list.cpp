@@ -13,11 +13,13 @@ using namespace pkicore;
 namespace {
 
 using X509StackPtr =
-    std::unique_ptr<STACK_OF(X509), decltype([](STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); })>;
+    std::unique_ptr<STACK_OF(X509),
+                    decltype([](STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); })>;
 
 // Certificates of a PKCS#7 SignedData (also a certs-only bundle).
 STACK_OF(X509) * pkcs7Certificates(PKCS7* pkcs7) {
-    if (!pkcs7 || OBJ_obj2nid(pkcs7->type) != NID_pkcs7_signed || !pkcs7->d.sign) return nullptr;
+    if (!pkcs7 || OBJ_obj2nid(pkcs7->type) != NID_pkcs7_signed || !pkcs7->d.sign)
+        return nullptr;
     return pkcs7->d.sign->cert;
 }
 
@@ -27,33 +29,37 @@ bool appendConcatenatedCertificates(const std::string& der, TLyX509List& list) {
     const auto* end = cursor + der.size();
     while (cursor < end) {
         X509Ptr certificate(d2i_X509(nullptr, &cursor, end - cursor));
-        if (!certificate) return false;
+        if (!certificate)
+            return false;
         list.add(std::make_unique<TLyX509>(certificate.get()));
     }
     return list.count() > 0;
 }
 
-} // namespace
+}  // namespace
 
 TLyX509List::TLyX509List(const TLyX509List& other) {
     for (const auto& item : other.items_) items_.push_back(std::make_unique<TLyX509>(*item));
 }
 
 TLyX509List& TLyX509List::operator=(const TLyX509List& other) {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     items_.clear();
     for (const auto& item : other.items_) items_.push_back(std::make_unique<TLyX509>(*item));
     return *this;
 }
 
 TLyX509* TLyX509List::at(int index) const {
-    if (index < 0 || index >= count()) return nullptr;
+    if (index < 0 || index >= count())
+        return nullptr;
     return items_[static_cast<std::size_t>(index)].get();
 }
 
 int TLyX509List::indexOf(const TLyX509* certificate) const {
     for (int i = 0; i < count(); ++i)
-        if (items_[static_cast<std::size_t>(i)].get() == certificate) return i;
+        if (items_[static_cast<std::size_t>(i)].get() == certificate)
+            return i;
     return -1;
 }
 
@@ -62,19 +68,24 @@ int TLyX509List::add(std::unique_ptr<TLyX509> certificate) {
     return count() - 1;
 }
 
-int TLyX509List::addCopy(const TLyX509& certificate) { return add(std::make_unique<TLyX509>(certificate)); }
+int TLyX509List::addCopy(const TLyX509& certificate) {
+    return add(std::make_unique<TLyX509>(certificate));
+}
 
 TResult TLyX509List::readP7(const std::string& path) {
     std::string content;
-    if (TResult code = readWholeFile(path, content); isErrorCode(code)) return code;
+    if (TResult code = readWholeFile(path, content); isErrorCode(code))
+        return code;
     return fromBin(content.data(), content.size());
 }
 
 TResult TLyX509List::fromBin(const void* data, std::size_t length) {
     clear();
-    if (!data || length == 0) return kLyXBadDer;
+    if (!data || length == 0)
+        return kLyXBadDer;
     std::string der;
-    if (TResult code = derFromFileContent(std::string_view(static_cast<const char*>(data), length), der);
+    if (TResult code =
+            derFromFileContent(std::string_view(static_cast<const char*>(data), length), der);
         isErrorCode(code))
         return code;
     const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
@@ -98,18 +109,22 @@ std::vector<unsigned char> TLyX509List::toP7() const {
         PKCS7_content_new(pkcs7.get(), NID_pkcs7_data) != 1)
         return {};
     for (const auto& item : items_)
-        if (item->handle() && PKCS7_add_certificate(pkcs7.get(), item->handle()) != 1) return {};
+        if (item->handle() && PKCS7_add_certificate(pkcs7.get(), item->handle()) != 1)
+            return {};
     unsigned char* buffer = nullptr;
     int length = i2d_PKCS7(pkcs7.get(), &buffer);
     OsslBytes owned(buffer);
-    if (length <= 0) return {};
+    if (length <= 0)
+        return {};
     return {buffer, buffer + length};
 }
 
 TResult TLyX509List::writeP7(const std::string& path, bool pem) const {
     std::vector<unsigned char> der = toP7();
-    if (der.empty()) return kLyXNoDer;
-    if (!pem) return writeWholeFile(path, der.data(), der.size());
+    if (der.empty())
+        return kLyXNoDer;
+    if (!pem)
+        return writeWholeFile(path, der.data(), der.size());
     std::string text = "-----BEGIN PKCS7-----\n";
     TCString base64 = tcs::toBase64(der.data(), der.size());
     for (std::size_t i = 0; i < base64.size(); i += 64) text += base64.substr(i, 64) + "\n";
@@ -124,21 +139,25 @@ TResult TLyX509List::fromPKCS7(const TLyXNPkcs7& pkcs7) {
 
 TLyX509* TLyX509List::byKeyIDStr(const std::string& keyId) const {
     std::vector<unsigned char> bytes;
-    if (!parseHex(keyId, bytes) || bytes.empty()) return nullptr;
+    if (!parseHex(keyId, bytes) || bytes.empty())
+        return nullptr;
     return byKeyID(bytes.data(), bytes.size());
 }
 
 TLyX509* TLyX509List::byKeyID(const void* keyId, std::size_t length) const {
-    if (!keyId || length == 0) return nullptr;
+    if (!keyId || length == 0)
+        return nullptr;
     for (const auto& item : items_) {
         std::vector<unsigned char> id = item->getKeyID();
-        if (id.size() == length && std::memcmp(id.data(), keyId, length) == 0) return item.get();
+        if (id.size() == length && std::memcmp(id.data(), keyId, length) == 0)
+            return item.get();
     }
     return nullptr;
 }
 
 TLyX509* TLyX509List::findSigner(const TLyX509& certificate) const {
     for (const auto& item : items_)
-        if (certificate.isIssuedBy(*item)) return item.get();
+        if (certificate.isIssuedBy(*item))
+            return item.get();
     return nullptr;
 }

@@ -15,9 +15,10 @@ using namespace pkicore;
 
 namespace {
 
-using ExtensionStackPtr = std::unique_ptr<STACK_OF(X509_EXTENSION), decltype([](STACK_OF(X509_EXTENSION) * s) {
-                                              sk_X509_EXTENSION_pop_free(s, X509_EXTENSION_free);
-                                          })>;
+using ExtensionStackPtr =
+    std::unique_ptr<STACK_OF(X509_EXTENSION), decltype([](STACK_OF(X509_EXTENSION) * s) {
+                        sk_X509_EXTENSION_pop_free(s, X509_EXTENSION_free);
+                    })>;
 
 ExtensionStackPtr requestExtensions(X509_REQ* request) {
     return ExtensionStackPtr(request ? X509_REQ_get_extensions(request) : nullptr);
@@ -26,9 +27,11 @@ ExtensionStackPtr requestExtensions(X509_REQ* request) {
 // The attribute's first value, or null.
 ASN1_TYPE* attributeValue(X509_REQ* request, const char* oid) {
     Asn1ObjectPtr object(OBJ_txt2obj(oid, 1));
-    if (!request || !object) return nullptr;
+    if (!request || !object)
+        return nullptr;
     int index = X509_REQ_get_attr_by_OBJ(request, object.get(), -1);
-    if (index < 0) return nullptr;
+    if (index < 0)
+        return nullptr;
     return X509_ATTRIBUTE_get0_type(X509_REQ_get_attr(request, index), 0);
 }
 
@@ -39,7 +42,7 @@ bool addAttribute(X509_REQ* request, const char* oid, int type, const void* valu
                                                static_cast<const unsigned char*>(value), -1) == 1;
 }
 
-} // namespace
+}  // namespace
 
 TLyX509Req::TLyX509Req() : TLyX509Base(lyxClassRequest) {}
 
@@ -47,7 +50,8 @@ TLyX509Req::TLyX509Req(const TLyX509Req& other)
     : TLyX509Base(other), req_(other.req_ ? X509_REQ_dup(other.req_.get()) : nullptr) {}
 
 TLyX509Req& TLyX509Req::operator=(const TLyX509Req& other) {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     TLyX509Base::operator=(other);
     req_.reset(other.req_ ? X509_REQ_dup(other.req_.get()) : nullptr);
     return *this;
@@ -57,17 +61,23 @@ TLyX509Req::~TLyX509Req() = default;
 
 TResult TLyX509Req::fromDER(const void* der, std::size_t length) {
     req_.reset();
-    if (!der || length == 0 || length > 0x7FFFFFFF) return kLyXBadDer;
+    if (!der || length == 0 || length > 0x7FFFFFFF)
+        return kLyXBadDer;
     auto* cursor = static_cast<const unsigned char*>(der);
     X509ReqPtr decoded(d2i_X509_REQ(nullptr, &cursor, static_cast<long>(length)));
-    if (!decoded || cursor != static_cast<const unsigned char*>(der) + length) return kLyXBadDer;
+    if (!decoded || cursor != static_cast<const unsigned char*>(der) + length)
+        return kLyXBadDer;
     req_ = std::move(decoded);
     return kResultOk;
 }
 
-int TLyX509Req::toDER(unsigned char** out) const { return derOut(req_.get(), i2d_X509_REQ, out); }
+int TLyX509Req::toDER(unsigned char** out) const {
+    return derOut(req_.get(), i2d_X509_REQ, out);
+}
 
-TLyX509Name TLyX509Req::getSubject() const { return TLyX509Name(req_ ? X509_REQ_get_subject_name(req_.get()) : nullptr); }
+TLyX509Name TLyX509Req::getSubject() const {
+    return TLyX509Name(req_ ? X509_REQ_get_subject_name(req_.get()) : nullptr);
+}
 
 std::string TLyX509Req::ownerName() const {
     TLyX509Name subject = getSubject();
@@ -88,7 +98,8 @@ int TLyX509Req::scanProfileID() const {
     if (ASN1_TYPE* value = attributeValue(req_.get(), LYX_OID_REQATTR_PROFILE);
         value && value->type == V_ASN1_INTEGER) {
         long number = ASN1_INTEGER_get(value->value.integer);
-        if (number >= 0 && number <= 0x7FFFFFFF) return static_cast<int>(number);
+        if (number >= 0 && number <= 0x7FFFFFFF)
+            return static_cast<int>(number);
     }
     ExtensionStackPtr extensions = requestExtensions(req_.get());
     return extensions ? profileFromExtensions(extensions.get()) : -1;
@@ -120,20 +131,29 @@ void TLyX509Req::describe(TLyXHtmlPage& page) const {
     page.row(vdnTranslateString("Ключ"), keyDescription(X509_REQ_get0_pubkey(req_.get())));
     page.row(vdnTranslateString("Идентификатор ключа"), getKeyIDStr());
     page.row(vdnTranslateString("Назначение"), getFlagsDescriprion(kindFlags()));
-    if (int profile = scanProfileID(); profile >= 0) page.row(vdnTranslateString("Профиль"), profileText(profile));
-    page.row(vdnTranslateString("Досрочная смена ключей"), isPretermChanged() ? vdnTranslateString("Да") : vdnTranslateString("Нет"));
-    page.row(vdnTranslateString("Подпись запроса"), verifySelf() ? vdnTranslateString("Верна") : vdnTranslateString("Неверна"));
-    if (status()) page.row(vdnTranslateString("Статус"), getXStatusText(status()));
+    if (int profile = scanProfileID(); profile >= 0)
+        page.row(vdnTranslateString("Профиль"), profileText(profile));
+    page.row(vdnTranslateString("Досрочная смена ключей"),
+             isPretermChanged() ? vdnTranslateString("Да") : vdnTranslateString("Нет"));
+    page.row(vdnTranslateString("Подпись запроса"),
+             verifySelf() ? vdnTranslateString("Верна") : vdnTranslateString("Неверна"));
+    if (status())
+        page.row(vdnTranslateString("Статус"), getXStatusText(status()));
     ExtensionStackPtr extensions = requestExtensions(req_.get());
-    if (extensions) describeExtensions(page, extensions.get());
+    if (extensions)
+        describeExtensions(page, extensions.get());
 }
 
-pkicore::EvpPkeyPtr makeLyXKeyPair() { return EvpPkeyPtr(EVP_EC_gen("P-256")); }
+pkicore::EvpPkeyPtr makeLyXKeyPair() {
+    return EvpPkeyPtr(EVP_EC_gen("P-256"));
+}
 
 TResult makeX509Req(EVP_PKEY* key, const TLyXReqParams& params, TLyX509Req& out) {
-    if (!key) return kLyXBadParameter;
+    if (!key)
+        return kLyXBadParameter;
     X509ReqPtr request(X509_REQ_new());
-    if (!request || X509_REQ_set_version(request.get(), 0) != 1 || X509_REQ_set_pubkey(request.get(), key) != 1)
+    if (!request || X509_REQ_set_version(request.get(), 0) != 1 ||
+        X509_REQ_set_pubkey(request.get(), key) != 1)
         return kLyXCryptoFailure;
     X509_NAME* subject = X509_REQ_get_subject_name(request.get());
     for (const auto& [field, value] : params.subject) {
@@ -143,7 +163,8 @@ TResult makeX509Req(EVP_PKEY* key, const TLyXReqParams& params, TLyX509Req& out)
             return kLyXBadParameter;
     }
     ExtensionStackPtr extensions(sk_X509_EXTENSION_new_null());
-    if (!extensions) return kLyXCryptoFailure;
+    if (!extensions)
+        return kLyXCryptoFailure;
     if (params.keyUsage) {
         Asn1BitStringPtr usage(ASN1_BIT_STRING_new());
         for (int bit = 0; bit < 9; ++bit) {
@@ -153,10 +174,12 @@ TResult makeX509Req(EVP_PKEY* key, const TLyXReqParams& params, TLyX509Req& out)
                 return kLyXCryptoFailure;
         }
         X509ExtPtr extension(X509V3_EXT_i2d(NID_key_usage, 1, usage.get()));
-        if (!extension || !sk_X509_EXTENSION_push(extensions.get(), extension.get())) return kLyXCryptoFailure;
+        if (!extension || !sk_X509_EXTENSION_push(extensions.get(), extension.get()))
+            return kLyXCryptoFailure;
         extension.release();
     }
-    if (sk_X509_EXTENSION_num(extensions.get()) > 0 && X509_REQ_add_extensions(request.get(), extensions.get()) != 1)
+    if (sk_X509_EXTENSION_num(extensions.get()) > 0 &&
+        X509_REQ_add_extensions(request.get(), extensions.get()) != 1)
         return kLyXCryptoFailure;
     if (params.profileId >= 0) {
         Asn1IntegerPtr number(ASN1_INTEGER_new());
@@ -166,9 +189,11 @@ TResult makeX509Req(EVP_PKEY* key, const TLyXReqParams& params, TLyX509Req& out)
     }
     // A BOOLEAN attribute is TRUE for any non-null value.
     static const unsigned char kTrue = 0xFF;
-    if (params.pretermChange && !addAttribute(request.get(), LYX_OID_REQATTR_PRETERM, V_ASN1_BOOLEAN, &kTrue))
+    if (params.pretermChange &&
+        !addAttribute(request.get(), LYX_OID_REQATTR_PRETERM, V_ASN1_BOOLEAN, &kTrue))
         return kLyXCryptoFailure;
-    if (X509_REQ_sign(request.get(), key, EVP_sha256()) <= 0) return kLyXCryptoFailure;
+    if (X509_REQ_sign(request.get(), key, EVP_sha256()) <= 0)
+        return kLyXCryptoFailure;
     out.assign(request.release());
     return kResultOk;
 }

@@ -19,14 +19,22 @@ constexpr long kDay = 86400;
 // The code we report for the error number `openssl verify` prints.
 TResult codeForOpensslError(int error) {
     switch (error) {
-    case 0: return kResultOk;
-    case X509_V_ERR_CERT_HAS_EXPIRED: return kLyXExpired;
-    case X509_V_ERR_CERT_NOT_YET_VALID: return kLyXNotYetValid;
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY: return kLyXChainBroken;
-    case X509_V_ERR_INVALID_CA: return kLyXNotCA;
-    case X509_V_ERR_CERT_REVOKED: return kLyXRevoked;
-    case X509_V_ERR_CERT_SIGNATURE_FAILURE: return kLyXBadSignature;
-    default: return 0xFFFFFFFFu;
+        case 0:
+            return kResultOk;
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+            return kLyXExpired;
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            return kLyXNotYetValid;
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+            return kLyXChainBroken;
+        case X509_V_ERR_INVALID_CA:
+            return kLyXNotCA;
+        case X509_V_ERR_CERT_REVOKED:
+            return kLyXRevoked;
+        case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+            return kLyXBadSignature;
+        default:
+            return 0xFFFFFFFFu;
     }
 }
 
@@ -38,36 +46,92 @@ struct ChainCase {
     const char* name;
     testpki::CertSpec interSpec;
     testpki::CertSpec leafSpec;
-    bool includeInter = true;     // the intermediate is part of the chain
-    bool forgedIssuer = false;    // the leaf is signed by a stranger using the intermediate's name
-    bool revokeLeaf = false;      // revocation lists are given, the intermediate's revokes the leaf
-    bool withCrls = false;        // revocation lists are given
+    bool includeInter = true;   // the intermediate is part of the chain
+    bool forgedIssuer = false;  // the leaf is signed by a stranger using the intermediate's name
+    bool revokeLeaf = false;    // revocation lists are given, the intermediate's revokes the leaf
+    bool withCrls = false;      // revocation lists are given
     TResult expected;
-    int expectedIndex;            // 1-based position in [leaf, intermediate, root]
+    int expectedIndex;  // 1-based position in [leaf, intermediate, root]
 };
 
 class ChainTest : public ::testing::Test {
-protected:
+  protected:
     testpki::TempDir dir;
 };
 
 TEST_F(ChainTest, VerificationAgreesWithOpensslVerify) {
     const ChainCase cases[] = {
-        {"good", {.commonName = "Inter", .ca = true}, {.commonName = "Leaf"}, true, false, false, false, kResultOk, 0},
-        {"good with revocation lists", {.commonName = "Inter", .ca = true}, {.commonName = "Leaf"}, true, false,
-         false, true, kResultOk, 0},
-        {"expired end certificate", {.commonName = "Inter", .ca = true},
-         {.commonName = "Leaf", .notBefore = -10 * kDay, .notAfter = -kDay}, true, false, false, false, kLyXExpired,
+        {"good",
+         {.commonName = "Inter", .ca = true},
+         {.commonName = "Leaf"},
+         true,
+         false,
+         false,
+         false,
+         kResultOk,
+         0},
+        {"good with revocation lists",
+         {.commonName = "Inter", .ca = true},
+         {.commonName = "Leaf"},
+         true,
+         false,
+         false,
+         true,
+         kResultOk,
+         0},
+        {"expired end certificate",
+         {.commonName = "Inter", .ca = true},
+         {.commonName = "Leaf", .notBefore = -10 * kDay, .notAfter = -kDay},
+         true,
+         false,
+         false,
+         false,
+         kLyXExpired,
          1},
-        {"intermediate not yet valid", {.commonName = "Inter", .notBefore = kDay, .ca = true}, {.commonName = "Leaf"},
-         true, false, false, false, kLyXNotYetValid, 2},
-        {"wrong issuer", {.commonName = "Inter", .ca = true}, {.commonName = "Leaf"}, true, true, false, false,
-         kLyXChainBroken, 1},
-        {"broken link", {.commonName = "Inter", .ca = true}, {.commonName = "Leaf"}, false, false, false, false,
-         kLyXChainBroken, 1},
-        {"missing CA flag", {.commonName = "Inter", .ca = false, .keyUsage = "digitalSignature,keyCertSign"},
-         {.commonName = "Leaf"}, true, false, false, false, kLyXNotCA, 2},
-        {"revoked", {.commonName = "Inter", .ca = true}, {.commonName = "Leaf"}, true, false, true, true, kLyXRevoked,
+        {"intermediate not yet valid",
+         {.commonName = "Inter", .notBefore = kDay, .ca = true},
+         {.commonName = "Leaf"},
+         true,
+         false,
+         false,
+         false,
+         kLyXNotYetValid,
+         2},
+        {"wrong issuer",
+         {.commonName = "Inter", .ca = true},
+         {.commonName = "Leaf"},
+         true,
+         true,
+         false,
+         false,
+         kLyXChainBroken,
+         1},
+        {"broken link",
+         {.commonName = "Inter", .ca = true},
+         {.commonName = "Leaf"},
+         false,
+         false,
+         false,
+         false,
+         kLyXChainBroken,
+         1},
+        {"missing CA flag",
+         {.commonName = "Inter", .ca = false, .keyUsage = "digitalSignature,keyCertSign"},
+         {.commonName = "Leaf"},
+         true,
+         false,
+         false,
+         false,
+         kLyXNotCA,
+         2},
+        {"revoked",
+         {.commonName = "Inter", .ca = true},
+         {.commonName = "Leaf"},
+         true,
+         false,
+         true,
+         true,
+         kLyXRevoked,
          1},
     };
     ASSERT_GT(std::size(cases), 0u);
@@ -82,7 +146,8 @@ TEST_F(ChainTest, VerificationAgreesWithOpensslVerify) {
         } else {
             leaf = testpki::makeCert(entry.leafSpec, &inter);
         }
-        std::string rootPem = dir.file("root.pem"), interPem = dir.file("inter.pem"), leafPem = dir.file("leaf.pem");
+        std::string rootPem = dir.file("root.pem"), interPem = dir.file("inter.pem"),
+                    leafPem = dir.file("leaf.pem");
         std::string crlPem = dir.file("crls.pem");
         testpki::writePem(rootPem, root.cert.get());
         testpki::writePem(interPem, inter.cert.get());
@@ -90,18 +155,22 @@ TEST_F(ChainTest, VerificationAgreesWithOpensslVerify) {
 
         TCXCertsChain chain;
         chain.add(std::make_unique<TLyX509>(leaf.cert.get()));
-        if (entry.includeInter) chain.add(std::make_unique<TLyX509>(inter.cert.get()));
+        if (entry.includeInter)
+            chain.add(std::make_unique<TLyX509>(inter.cert.get()));
         chain.add(std::make_unique<TLyX509>(root.cert.get()));
         std::string arguments = "verify -CAfile " + rootPem;
-        if (entry.includeInter) arguments += " -untrusted " + interPem;
+        if (entry.includeInter)
+            arguments += " -untrusted " + interPem;
         if (entry.withCrls) {
             pkicore::X509CrlPtr rootCrl = testpki::makeCrl(root, {});
             std::vector<std::pair<const Issued*, int>> revoked;
-            if (entry.revokeLeaf) revoked.push_back({&leaf, 1});
+            if (entry.revokeLeaf)
+                revoked.push_back({&leaf, 1});
             pkicore::X509CrlPtr interCrl = testpki::makeCrl(inter, revoked);
             testpki::writePemCrl(crlPem, rootCrl.get());
             testpki::writePemCrl(dir.file("inter-crl.pem"), interCrl.get());
-            testpki::writeFile(crlPem, testpki::readFile(crlPem) + testpki::readFile(dir.file("inter-crl.pem")));
+            testpki::writeFile(
+                crlPem, testpki::readFile(crlPem) + testpki::readFile(dir.file("inter-crl.pem")));
             arguments += " -crl_check_all -CRLfile " + crlPem;
             chain.addCrl(TLyXCrl(rootCrl.get()));
             chain.addCrl(TLyXCrl(interCrl.get()));
@@ -118,7 +187,8 @@ TEST_F(ChainTest, VerificationAgreesWithOpensslVerify) {
         EXPECT_EQ(codeForOpensslError(opensslError), entry.expected) << output;
 
         int index = -1;
-        EXPECT_EQ(chain.verify(index, nullptr, nullptr), entry.expected) << std::hex << chain.verify(index);
+        EXPECT_EQ(chain.verify(index, nullptr, nullptr), entry.expected)
+            << std::hex << chain.verify(index);
         EXPECT_EQ(index, entry.expectedIndex);
         if (entry.expected != kResultOk) {
             EXPECT_EQ(index, opensslDepth + 1) << output;
@@ -128,7 +198,8 @@ TEST_F(ChainTest, VerificationAgreesWithOpensslVerify) {
 }
 
 TEST_F(ChainTest, VerificationTimeCanBeChosen) {
-    Issued root = testpki::makeCert({.commonName = "Root", .notAfter = 10 * 365 * kDay, .ca = true});
+    Issued root =
+        testpki::makeCert({.commonName = "Root", .notAfter = 10 * 365 * kDay, .ca = true});
     Issued leaf = testpki::makeCert({.commonName = "Leaf", .notAfter = 30 * kDay}, &root);
     TCXCertsChain chain;
     chain.add(std::make_unique<TLyX509>(leaf.cert.get()));
@@ -143,7 +214,9 @@ TEST_F(ChainTest, VerificationTimeCanBeChosen) {
     std::string rootPem = dir.file("root.pem"), leafPem = dir.file("leaf.pem"), output;
     testpki::writePem(rootPem, root.cert.get());
     testpki::writePem(leafPem, leaf.cert.get());
-    EXPECT_NE(runOpenssl("verify -attime " + std::to_string(later) + " -CAfile " + rootPem + " " + leafPem, &output),
+    EXPECT_NE(runOpenssl(
+                  "verify -attime " + std::to_string(later) + " -CAfile " + rootPem + " " + leafPem,
+                  &output),
               0)
         << output;
 }
@@ -154,7 +227,8 @@ TEST_F(ChainTest, LoadBuildsThePathFromAPool) {
     Issued leaf = testpki::makeCert({.commonName = "Leaf"}, &inter);
     Issued other = testpki::makeCert({.commonName = "Other", .ca = true});
     TLyX509List pool;
-    for (const Issued* issued : {&other, &root, &inter}) pool.add(std::make_unique<TLyX509>(issued->cert.get()));
+    for (const Issued* issued : {&other, &root, &inter})
+        pool.add(std::make_unique<TLyX509>(issued->cert.get()));
 
     TCXCertsChain chain;
     ASSERT_EQ(chain.load(leaf.lyx(), nullptr, nullptr, &pool), kResultOk);
@@ -191,15 +265,16 @@ TEST_F(ChainTest, BundleMadeByOpensslIsReadInAnyOrderAndWrittenBack) {
     Issued root = testpki::makeCert({.commonName = "Root", .ca = true});
     Issued inter = testpki::makeCert({.commonName = "Inter", .ca = true}, &root);
     Issued leaf = testpki::makeCert({.commonName = "Leaf"}, &inter);
-    std::string rootPem = dir.file("root.pem"), interPem = dir.file("inter.pem"), leafPem = dir.file("leaf.pem");
+    std::string rootPem = dir.file("root.pem"), interPem = dir.file("inter.pem"),
+                leafPem = dir.file("leaf.pem");
     testpki::writePem(rootPem, root.cert.get());
     testpki::writePem(interPem, inter.cert.get());
     testpki::writePem(leafPem, leaf.cert.get());
     for (const char* form : {"DER", "PEM"}) {
         SCOPED_TRACE(form);
         std::string p7b = dir.file(std::string("chain.") + form);
-        ASSERT_EQ(runOpenssl("crl2pkcs7 -nocrl -certfile " + rootPem + " -certfile " + leafPem + " -certfile " +
-                             interPem + " -outform " + form + " -out " + p7b),
+        ASSERT_EQ(runOpenssl("crl2pkcs7 -nocrl -certfile " + rootPem + " -certfile " + leafPem +
+                             " -certfile " + interPem + " -outform " + form + " -out " + p7b),
                   0);
         TCXCertsChain chain;
         ASSERT_EQ(chain.readP7(p7b), kResultOk);
@@ -218,8 +293,8 @@ TEST_F(ChainTest, BundleMadeByOpensslIsReadInAnyOrderAndWrittenBack) {
     for (bool pem : {false, true}) {
         std::string written = dir.file(pem ? "ours.pem" : "ours.der"), output;
         ASSERT_EQ(chain.writeP7(written, pem), kResultOk);
-        ASSERT_EQ(runOpenssl("pkcs7 -print_certs -noout -inform " + std::string(pem ? "PEM" : "DER") + " -in " +
-                                 written,
+        ASSERT_EQ(runOpenssl("pkcs7 -print_certs -noout -inform " +
+                                 std::string(pem ? "PEM" : "DER") + " -in " + written,
                              &output),
                   0)
             << output;
@@ -261,7 +336,8 @@ TEST_F(ChainTest, BadBundlesGiveDocumentedCodes) {
     const BadBundle cases[] = {
         {"empty bundle", std::string(der.begin(), der.end()), kLyXEmptyChain},
         {"garbage", "\x30\x82\xff\xff garbage", kLyXBadDer},
-        {"PEM with bad Base64", "-----BEGIN PKCS7-----\n@@@@\n-----END PKCS7-----\n", kLyXBadEncoding},
+        {"PEM with bad Base64", "-----BEGIN PKCS7-----\n@@@@\n-----END PKCS7-----\n",
+         kLyXBadEncoding},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -275,4 +351,4 @@ TEST_F(ChainTest, BadBundlesGiveDocumentedCodes) {
     EXPECT_EQ(chain.readP7(dir.file("missing.p7b")), kLyXFileRead);
 }
 
-} // namespace
+}  // namespace

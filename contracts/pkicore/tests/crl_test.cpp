@@ -16,7 +16,7 @@ using testpki::runOpenssl;
 namespace {
 
 class CrlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setCurrentLanguageID(kLangRussian); }
     testpki::TempDir dir;
 };
@@ -37,8 +37,13 @@ TEST_F(CrlTest, ListMadeByOpensslCaIsReadWithAllEntries) {
     std::string firstPem = dir.file("first.pem"), secondPem = dir.file("second.pem");
     testpki::writePem(firstPem, first.cert.get());
     testpki::writePem(secondPem, second.cert.get());
-    ASSERT_EQ(runOpenssl("ca" + common + " -revoke " + firstPem + " -crl_reason keyCompromise", &output), 0) << output;
-    ASSERT_EQ(runOpenssl("ca" + common + " -revoke " + secondPem + " -crl_reason superseded", &output), 0) << output;
+    ASSERT_EQ(
+        runOpenssl("ca" + common + " -revoke " + firstPem + " -crl_reason keyCompromise", &output),
+        0)
+        << output;
+    ASSERT_EQ(
+        runOpenssl("ca" + common + " -revoke " + secondPem + " -crl_reason superseded", &output), 0)
+        << output;
     std::string crlPem = dir.file("list.crl");
     ASSERT_EQ(runOpenssl("ca" + common + " -gencrl -out " + crlPem, &output), 0) << output;
 
@@ -97,8 +102,10 @@ TEST_F(CrlTest, LargeListShowsEveryEntry) {
     std::string page;
     crl.htmlView(page, true);
     std::size_t rows = 0;
-    for (std::size_t at = page.find("<tr><td>"); at != std::string::npos; at = page.find("<tr><td>", at + 1)) ++rows;
+    for (std::size_t at = page.find("<tr><td>"); at != std::string::npos;
+         at = page.find("<tr><td>", at + 1))
+        ++rows;
     EXPECT_EQ(rows, 1001u);
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,7 @@
 namespace {
 
 class ObjectsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setCurrentLanguageID(kLangRussian); }
     void TearDown() override { resetCurrentLanguageID(); }
 };
@@ -70,7 +70,8 @@ TEST_F(ObjectsTest, EveryClassIsBuiltAndRoundTripsItsDer) {
         // Another class's DER is refused and leaves the object empty.
         for (const auto& [otherClass, otherDer] : objects) {
             // A bundle takes the certificates of any SignedData, a signed request's too.
-            if (otherClass == objectClass || (objectClass == lyxClassPkcs7 && otherClass == lyxClassSignedRequest))
+            if (otherClass == objectClass ||
+                (objectClass == lyxClassPkcs7 && otherClass == lyxClassSignedRequest))
                 continue;
             std::unique_ptr<TLyX509Base> other = buildLyXBase(objectClass);
             EXPECT_EQ(other->fromDER(otherDer.data(), otherDer.size()), kLyXBadDer) << otherClass;
@@ -113,11 +114,14 @@ TEST_F(ObjectsTest, RevocationRequestHasItsDocumentedDerForm) {
     const unsigned char* cursor = der.data();
     long length = 0;
     int tag = 0, tagClass = 0;
-    ASSERT_EQ(ASN1_get_object(&cursor, &length, &tag, &tagClass, static_cast<long>(der.size())) & 0x80, 0);
+    ASSERT_EQ(
+        ASN1_get_object(&cursor, &length, &tag, &tagClass, static_cast<long>(der.size())) & 0x80,
+        0);
     EXPECT_EQ(tag, V_ASN1_SEQUENCE);
     ASSERT_TRUE(std::equal(certificate.begin(), certificate.end(), cursor));
     cursor += certificate.size();
-    EXPECT_EQ(std::vector<unsigned char>(cursor, cursor + 3), (std::vector<unsigned char>{0x0A, 0x01, 0x04}));
+    EXPECT_EQ(std::vector<unsigned char>(cursor, cursor + 3),
+              (std::vector<unsigned char>{0x0A, 0x01, 0x04}));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(cursor + 5), 15), "20251231000000Z");
 
     TLyXRevReq decoded;
@@ -151,17 +155,20 @@ TEST_F(ObjectsTest, SignersAreOfferedToTheViews) {
 
 TEST_F(ObjectsTest, PagesAreCompleteAndEscaped) {
     testpki::Issued ca = testpki::makeCert({.commonName = "CA", .ca = true});
-    TLyX509 cert = testpki::makeCert({.commonName = "<script>alert('x')</script> & Co", .profile = 110}, &ca).lyx();
+    TLyX509 cert =
+        testpki::makeCert({.commonName = "<script>alert('x')</script> & Co", .profile = 110}, &ca)
+            .lyx();
     cert.setStatus(0x2001);
     std::string screen, print;
     cert.htmlDescription(screen, 0);
     cert.htmlDescription(print, 1);
     EXPECT_EQ(screen.find("<script>"), std::string::npos);
-    EXPECT_NE(screen.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; Co"), std::string::npos);
-    for (const std::string& expected : {std::string("Издатель"), std::string("Серийный номер"), cert.serialHex(),
-                                        std::string("Действителен по"), std::string("EC prime256v1"),
-                                        cert.getKeyIDStr(), std::string("Расширения"), std::string("110"),
-                                        std::string("Действующий")})
+    EXPECT_NE(screen.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; Co"),
+              std::string::npos);
+    for (const std::string& expected :
+         {std::string("Издатель"), std::string("Серийный номер"), cert.serialHex(),
+          std::string("Действителен по"), std::string("EC prime256v1"), cert.getKeyIDStr(),
+          std::string("Расширения"), std::string("110"), std::string("Действующий")})
         EXPECT_NE(screen.find(expected), std::string::npos) << expected;
     EXPECT_NE(screen, print);
     EXPECT_NE(print.find("Напечатано"), std::string::npos);
@@ -182,4 +189,4 @@ TEST_F(ObjectsTest, DisplayTexts) {
     EXPECT_EQ(pkicoreCodeText(0xC0800180u), "");
 }
 
-} // namespace
+}  // namespace

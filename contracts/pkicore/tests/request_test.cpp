@@ -16,10 +16,11 @@ using testpki::runOpenssl;
 namespace {
 
 class RequestTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setCurrentLanguageID(kLangRussian); }
 
-    TLyX509Req makeRequest(EVP_PKEY* key, bool preterm = false, unsigned keyUsage = KU_DIGITAL_SIGNATURE) {
+    TLyX509Req makeRequest(EVP_PKEY* key, bool preterm = false,
+                           unsigned keyUsage = KU_DIGITAL_SIGNATURE) {
         TLyXReqParams params;
         params.subject = {{"CN", "Олена Коваль"}, {"O", "Test & <Co>"}, {"serialNumber", "UA-7"}};
         params.keyUsage = keyUsage;
@@ -48,21 +49,24 @@ TEST_F(RequestTest, MadeRequestVerifiesWithOpensslAndCarriesItsAttributes) {
     std::string path = dir.file("r.der");
     testpki::writeFile(path, std::string(der.begin(), der.end()));
     std::string output;
-    ASSERT_EQ(runOpenssl("req -inform DER -in " + path + " -verify -noout -text", &output), 0) << output;
+    ASSERT_EQ(runOpenssl("req -inform DER -in " + path + " -verify -noout -text", &output), 0)
+        << output;
     EXPECT_NE(output.find("Digital Signature"), std::string::npos) << output;
     EXPECT_NE(output.find(LYX_OID_ARC ".3.1"), std::string::npos) << output;
 
     TLyX509Req agreement = makeRequest(key.get(), false, KU_KEY_AGREEMENT);
     EXPECT_FALSE(agreement.isPretermChanged());
-    EXPECT_EQ(agreement.kindFlags() & (lyxKindSignature | lyxKindKeyAgreement), lyxKindKeyAgreement);
+    EXPECT_EQ(agreement.kindFlags() & (lyxKindSignature | lyxKindKeyAgreement),
+              lyxKindKeyAgreement);
     EXPECT_EQ(agreement.getKindDescirption(false), " связи");
 }
 
 TEST_F(RequestTest, RequestMadeByOpensslIsRead) {
     std::string key = dir.file("k.pem"), der = dir.file("r.der");
-    ASSERT_EQ(runOpenssl("req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + key +
-                         " -subj /CN=FromOpenssl -addext keyUsage=keyAgreement -outform DER -out " + der),
-              0);
+    ASSERT_EQ(
+        runOpenssl("req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + key +
+                   " -subj /CN=FromOpenssl -addext keyUsage=keyAgreement -outform DER -out " + der),
+        0);
     std::string bytes = testpki::readFile(der);
     TLyX509Req request;
     ASSERT_EQ(request.fromDER(bytes.data(), bytes.size()), kResultOk);
@@ -84,11 +88,13 @@ TEST_F(RequestTest, SignedRequestIsVerifiedByOpensslCms) {
     EXPECT_EQ(signedRequest.verifySignature(), kResultOk);
 
     std::vector<unsigned char> der = signedRequest.der();
-    std::string rq7 = dir.file("req.rq7"), caPem = dir.file("ca.pem"), inner = dir.file("inner.der");
+    std::string rq7 = dir.file("req.rq7"), caPem = dir.file("ca.pem"),
+                inner = dir.file("inner.der");
     testpki::writeFile(rq7, std::string(der.begin(), der.end()));
     testpki::writePem(caPem, ca.cert.get());
     std::string output;
-    ASSERT_EQ(runOpenssl("cms -verify -binary -inform DER -in " + rq7 + " -CAfile " + caPem + " -out " + inner,
+    ASSERT_EQ(runOpenssl("cms -verify -binary -inform DER -in " + rq7 + " -CAfile " + caPem +
+                             " -out " + inner,
                          &output),
               0)
         << output;
@@ -99,7 +105,8 @@ TEST_F(RequestTest, SignedRequestIsVerifiedByOpensslCms) {
 
 TEST_F(RequestTest, ConfirmationModeFollowsTheSigner) {
     testpki::Issued ca = testpki::makeCert({.commonName = "CA", .ca = true});
-    testpki::Issued start = testpki::makeCert({.commonName = "Start", .extendedKeyUsage = {LYX_OID_ROLE_ARC ".0"}}, &ca);
+    testpki::Issued start = testpki::makeCert(
+        {.commonName = "Start", .extendedKeyUsage = {LYX_OID_ROLE_ARC ".0"}}, &ca);
     testpki::Issued current = testpki::makeCert({.commonName = "Holder"}, &ca);
     pkicore::EvpPkeyPtr newKey = makeLyXKeyPair();
 
@@ -137,7 +144,8 @@ TEST_F(RequestTest, ConfirmationModeFollowsTheSigner) {
     }
     // A wrong confirming key is refused before anything is signed.
     TLyXSignedReq refused;
-    EXPECT_EQ(makeSignedReq(makeRequest(newKey.get()), ca.key.get(), current.lyx(), refused), kLyXBadParameter);
+    EXPECT_EQ(makeSignedReq(makeRequest(newKey.get()), ca.key.get(), current.lyx(), refused),
+              kLyXBadParameter);
 }
 
 // A signed request without certificates gets them from the container's source.
@@ -182,7 +190,8 @@ TEST_F(RequestTest, BadSignedRequestInputIsRefused) {
     testpki::Issued current = testpki::makeCert({});
     pkicore::EvpPkeyPtr newKey = makeLyXKeyPair();
     TLyXSignedReq made;
-    ASSERT_EQ(makeSignedReq(makeRequest(newKey.get()), current.key.get(), current.lyx(), made), kResultOk);
+    ASSERT_EQ(makeSignedReq(makeRequest(newKey.get()), current.key.get(), current.lyx(), made),
+              kResultOk);
     std::vector<unsigned char> der = made.der();
     std::vector<unsigned char> certificate = current.lyx().der();
     const std::vector<unsigned char> cases[] = {
@@ -205,4 +214,4 @@ TEST_F(RequestTest, BadSignedRequestInputIsRefused) {
     EXPECT_EQ(decoded.verifySignature(), kLyXBadSignature);
 }
 
-} // namespace
+}  // namespace

@@ -22,11 +22,12 @@
 namespace testpki {
 
 inline void require(bool condition, const std::string& what) {
-    if (!condition) throw std::runtime_error("testpki: " + what);
+    if (!condition)
+        throw std::runtime_error("testpki: " + what);
 }
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "pkicore-XXXXXX").string();
         require(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
@@ -40,7 +41,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -56,14 +57,14 @@ inline std::string readFile(const std::string& path) {
 // What a test certificate holds. Times are offsets in seconds from now.
 struct CertSpec {
     std::string commonName = "Test";
-    std::string subjectSerial;      // serialNumber attribute, when not empty
+    std::string subjectSerial;  // serialNumber attribute, when not empty
     long notBefore = -3600;
     long notAfter = 365L * 86400;
-    bool ca = false;                // basic constraints CA:TRUE and keyCertSign, cRLSign
+    bool ca = false;  // basic constraints CA:TRUE and keyCertSign, cRLSign
     std::string keyUsage = "digitalSignature,nonRepudiation";  // for end certificates
-    std::vector<std::string> extendedKeyUsage;                  // OIDs or names
-    int profile = -1;               // certificate policy <arc>.1.N
-    long serial = 0;                // 0: a running number
+    std::vector<std::string> extendedKeyUsage;                 // OIDs or names
+    int profile = -1;                                          // certificate policy <arc>.1.N
+    long serial = 0;                                           // 0: a running number
 };
 
 struct Issued {
@@ -91,10 +92,12 @@ inline Issued makeCert(const CertSpec& spec, const Issued* issuer = nullptr) {
     ASN1_INTEGER_set(X509_get_serialNumber(cert), spec.serial ? spec.serial : nextSerial++);
     X509_NAME* name = X509_get_subject_name(cert);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                               reinterpret_cast<const unsigned char*>(spec.commonName.c_str()), -1, -1, 0);
+                               reinterpret_cast<const unsigned char*>(spec.commonName.c_str()), -1,
+                               -1, 0);
     if (!spec.subjectSerial.empty())
-        X509_NAME_add_entry_by_txt(name, "serialNumber", MBSTRING_UTF8,
-                                   reinterpret_cast<const unsigned char*>(spec.subjectSerial.c_str()), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(
+            name, "serialNumber", MBSTRING_UTF8,
+            reinterpret_cast<const unsigned char*>(spec.subjectSerial.c_str()), -1, -1, 0);
     X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer->cert.get()) : name);
     X509_gmtime_adj(X509_getm_notBefore(cert), spec.notBefore);
     X509_gmtime_adj(X509_getm_notAfter(cert), spec.notAfter);
@@ -118,8 +121,8 @@ inline Issued makeCert(const CertSpec& spec, const Issued* issuer = nullptr) {
         pkicore::CertPoliciesPtr policies(CERTIFICATEPOLICIES_new());
         POLICYINFO* policy = POLICYINFO_new();
         ASN1_OBJECT_free(policy->policyid);
-        policy->policyid =
-            OBJ_txt2obj((std::string(LYX_OID_PROFILE_ARC ".") + std::to_string(spec.profile)).c_str(), 1);
+        policy->policyid = OBJ_txt2obj(
+            (std::string(LYX_OID_PROFILE_ARC ".") + std::to_string(spec.profile)).c_str(), 1);
         sk_POLICYINFO_push(policies.get(), policy);
         X509_add1_ext_i2d(cert, NID_certificate_policies, policies.get(), 0, 0);
     }
@@ -128,12 +131,14 @@ inline Issued makeCert(const CertSpec& spec, const Issued* issuer = nullptr) {
 }
 
 // A revocation list of `ca` revoking the given certificates with their reasons (-1: no reason).
-inline pkicore::X509CrlPtr makeCrl(const Issued& ca, const std::vector<std::pair<const Issued*, int>>& revoked,
+inline pkicore::X509CrlPtr makeCrl(const Issued& ca,
+                                   const std::vector<std::pair<const Issued*, int>>& revoked,
                                    long lastUpdate = -3600, long nextUpdate = 7 * 86400) {
     pkicore::X509CrlPtr crl(X509_CRL_new());
     X509_CRL_set_version(crl.get(), 1);
     X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(ca.cert.get()));
-    pkicore::Asn1TimePtr last(X509_gmtime_adj(nullptr, lastUpdate)), next(X509_gmtime_adj(nullptr, nextUpdate));
+    pkicore::Asn1TimePtr last(X509_gmtime_adj(nullptr, lastUpdate)),
+        next(X509_gmtime_adj(nullptr, nextUpdate));
     X509_CRL_set1_lastUpdate(crl.get(), last.get());
     X509_CRL_set1_nextUpdate(crl.get(), next.get());
     for (const auto& [issued, reason] : revoked) {
@@ -164,8 +169,9 @@ inline void writePemCrl(const std::string& path, X509_CRL* crl) {
 
 inline void writePemKey(const std::string& path, EVP_PKEY* key) {
     pkicore::BioPtr bio(BIO_new_file(path.c_str(), "w"));
-    require(bio && PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1,
-            "write " + path);
+    require(
+        bio && PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1,
+        "write " + path);
 }
 
 inline std::string opensslCommand() {
@@ -178,13 +184,15 @@ inline std::string opensslCommand() {
 inline int runOpenssl(const std::string& arguments, std::string* output = nullptr) {
     std::string command = opensslCommand() + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
+    if (!pipe)
+        return -1;
     std::string text;
     char buffer[4096];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
     int status = pclose(pipe);
-    if (output) *output = text;
+    if (output)
+        *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-} // namespace testpki
+}  // namespace testpki

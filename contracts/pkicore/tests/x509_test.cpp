@@ -15,7 +15,7 @@ using testpki::runOpenssl;
 namespace {
 
 class X509Test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setCurrentLanguageID(kLangRussian); }
     testpki::TempDir dir;
 };
@@ -23,8 +23,9 @@ protected:
 // openssl makes a self-signed certificate; we read it in each file form and see its fields.
 TEST_F(X509Test, ReadsCertificateMadeByOpensslInEveryForm) {
     std::string key = dir.file("k.pem"), pem = dir.file("c.pem"), der = dir.file("c.der");
-    ASSERT_EQ(runOpenssl("req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + key +
-                         " -out " + pem + " -days 30 -subj \"/CN=Иван Петренко/serialNumber=UA-42/O=Test\"" +
+    ASSERT_EQ(runOpenssl("req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " +
+                         key + " -out " + pem +
+                         " -days 30 -subj \"/CN=Иван Петренко/serialNumber=UA-42/O=Test\"" +
                          " -addext keyUsage=digitalSignature -utf8"),
               0);
     ASSERT_EQ(runOpenssl("x509 -in " + pem + " -outform DER -out " + der), 0);
@@ -32,7 +33,8 @@ TEST_F(X509Test, ReadsCertificateMadeByOpensslInEveryForm) {
     ASSERT_EQ(runOpenssl("x509 -in " + pem + " -noout -ext subjectKeyIdentifier", &skiText), 0);
     std::string expectedKeyId;
     for (char c : skiText.substr(skiText.find('\n') + 1))
-        if (std::isxdigit(static_cast<unsigned char>(c))) expectedKeyId += static_cast<char>(std::toupper(c));
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            expectedKeyId += static_cast<char>(std::toupper(c));
 
     std::string derBytes = testpki::readFile(der);
     std::string base64 = dir.file("c.b64");
@@ -62,7 +64,8 @@ TEST_F(X509Test, WrittenCertificateIsAcceptedByOpenssl) {
         std::string path = dir.file("out" + std::to_string(format));
         ASSERT_EQ(cert.saveToFile(path, format), kResultOk);
         std::string fingerprint;
-        ASSERT_EQ(runOpenssl("x509 -noout -subject -inform " + std::string(format ? "PEM" : "DER") + " -in " + path,
+        ASSERT_EQ(runOpenssl("x509 -noout -subject -inform " + std::string(format ? "PEM" : "DER") +
+                                 " -in " + path,
                              &fingerprint),
                   0);
         EXPECT_NE(fingerprint.find("CN = Writer"), std::string::npos) << fingerprint;
@@ -90,7 +93,8 @@ TEST_F(X509Test, ValidityIsJudgedAtTheGivenTime) {
     EXPECT_EQ(cert.isExpired_l(now), kResultOk);
     EXPECT_EQ(cert.isExpired_l(now + 11 * 86400), kLyXExpired);
     EXPECT_EQ(cert.isExpired_l(now - 11 * 86400), kLyXNotYetValid);
-    EXPECT_NEAR(static_cast<double>(cert.getNotAfter_time(true)), static_cast<double>(now + 10 * 86400), 5.0);
+    EXPECT_NEAR(static_cast<double>(cert.getNotAfter_time(true)),
+                static_cast<double>(now + 10 * 86400), 5.0);
 }
 
 struct KindCase {
@@ -103,11 +107,16 @@ struct KindCase {
 TEST_F(X509Test, KindFlagsFollowTheCertificateContents) {
     const std::string role = LYX_OID_ROLE_ARC;
     const KindCase cases[] = {
-        {"signature", {.keyUsage = "digitalSignature"}, lyxKindSignature, lyxKindKeyAgreement | lyxKindCA},
+        {"signature",
+         {.keyUsage = "digitalSignature"},
+         lyxKindSignature,
+         lyxKindKeyAgreement | lyxKindCA},
         {"key agreement", {.keyUsage = "keyAgreement"}, lyxKindKeyAgreement, lyxKindSignature},
         {"CA", {.ca = true}, lyxKindCA | lyxKindCrlSigner | lyxKindSelfSigned, lyxKindSignature},
         {"start", {.extendedKeyUsage = {role + ".0"}}, lyxKindStart, lyxKindKeyAdmin},
-        {"key admin", {.extendedKeyUsage = {role + ".25", "clientAuth"}}, lyxKindKeyAdmin | lyxKindClient,
+        {"key admin",
+         {.extendedKeyUsage = {role + ".25", "clientAuth"}},
+         lyxKindKeyAdmin | lyxKindClient,
          lyxKindStart},
         {"server", {.extendedKeyUsage = {"serverAuth"}}, lyxKindServer, lyxKindClient},
     };
@@ -140,13 +149,16 @@ TEST_F(X509Test, BadInputGivesDocumentedCodes) {
         TResult expected;
     };
     const BadFile cases[] = {
-        {"truncated DER", std::string(der.begin(), der.begin() + static_cast<long>(der.size() / 2)), kLyXBadDer},
+        {"truncated DER", std::string(der.begin(), der.begin() + static_cast<long>(der.size() / 2)),
+         kLyXBadDer},
         {"DER with trailing bytes", std::string(der.begin(), der.end()) + "xx", kLyXBadDer},
         {"garbage bytes", std::string("\x01\x02\xff\xfe\x00\x10", 6), kLyXBadDer},
-        {"PEM with bad Base64", "-----BEGIN CERTIFICATE-----\nMII*not&base64!\n-----END CERTIFICATE-----\n",
+        {"PEM with bad Base64",
+         "-----BEGIN CERTIFICATE-----\nMII*not&base64!\n-----END CERTIFICATE-----\n",
          kLyXBadEncoding},
         {"PEM without end line", "-----BEGIN CERTIFICATE-----\n" + good + "\n", kLyXBadEncoding},
-        {"PEM of something else", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n", kLyXBadDer},
+        {"PEM of something else", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n",
+         kLyXBadDer},
         {"bare Base64 cut short", good.substr(0, good.size() - 3), kLyXBadEncoding},
         {"empty file", "", kLyXBadDer},
     };
@@ -173,4 +185,4 @@ TEST_F(X509Test, EveryPrefixOfTheDerIsRefused) {
     }
 }
 
-} // namespace
+}  // namespace

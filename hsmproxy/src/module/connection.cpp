@@ -26,7 +26,7 @@ namespace {
 // Holds SIGPIPE off this thread while TLS writes to a socket the daemon may have closed, so the
 // host process is never killed by it; a SIGPIPE raised meanwhile is consumed.
 class sigpipe_guard {
-public:
+  public:
     sigpipe_guard() {
         sigemptyset(&pipe_);
         sigaddset(&pipe_, SIGPIPE);
@@ -49,7 +49,7 @@ public:
     sigpipe_guard(const sigpipe_guard&) = delete;
     sigpipe_guard& operator=(const sigpipe_guard&) = delete;
 
-private:
+  private:
     sigset_t pipe_;
     sigset_t previous_;
     bool already_pending_ = false;
@@ -114,9 +114,8 @@ CK_RV connect_host(rpc_connection& connection, const host_port& target) {
                     target.host.c_str(), target.port.c_str(), gai_strerror(named));
             continue;
         }
-        std::string printable = at->ai_family == AF_INET6
-                                    ? "[" + std::string(host) + "]:" + port
-                                    : std::string(host) + ":" + port;
+        std::string printable = at->ai_family == AF_INET6 ? "[" + std::string(host) + "]:" + port
+                                                          : std::string(host) + ":" + port;
         int fd = ::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC, at->ai_protocol);
         if (fd < 0) {
             last_error = std::strerror(errno);
@@ -198,7 +197,8 @@ CK_RV connection_send(rpc_connection& connection, const unsigned char* data, siz
         if (connection.tls != nullptr) {
             sigpipe_guard guard;
             ERR_clear_error();
-            sent = SSL_write(connection.tls, data, static_cast<int>(std::min<size_t>(length, INT_MAX)));
+            sent = SSL_write(connection.tls, data,
+                             static_cast<int>(std::min<size_t>(length, INT_MAX)));
             if (sent <= 0) {
                 log_tls_errors("SSL_write error: %s");
                 rpc_log("couldn't send data: daemon closed connection");
@@ -235,7 +235,8 @@ CK_RV connection_receive(rpc_connection& connection, unsigned char* data, size_t
         ssize_t received = 0;
         if (connection.tls != nullptr) {
             ERR_clear_error();
-            received = SSL_read(connection.tls, data, static_cast<int>(std::min<size_t>(length, INT_MAX)));
+            received =
+                SSL_read(connection.tls, data, static_cast<int>(std::min<size_t>(length, INT_MAX)));
             if (received <= 0) {
                 log_tls_errors("SSL_read error: %s");
                 received = 0;

@@ -21,7 +21,7 @@ constexpr unsigned char kProtocolId[] = {
 static_assert(sizeof kProtocolId == 41);
 
 class init_lock {
-public:
+  public:
     init_lock() { pthread_mutex_lock(&init_mutex); }
     ~init_lock() { pthread_mutex_unlock(&init_mutex); }
     init_lock(const init_lock&) = delete;
@@ -82,7 +82,7 @@ CK_RV settle_address() {
 // daemon, so it comes from the cryptographic generator and cannot be guessed.
 CK_RV make_application_id() {
     return RAND_bytes(settings.application_id, kApplicationIdSize) == 1 ? CKR_OK
-                                                                       : CKR_GENERAL_ERROR;
+                                                                        : CKR_GENERAL_ERROR;
 }
 
 CK_RV initialize(CK_VOID_PTR init_args) {

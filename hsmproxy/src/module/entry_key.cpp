@@ -36,16 +36,16 @@ CK_RV rpc_C_GenerateKeyPair(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanis
     return forward_call(
         RPC_CALL_C_GenerateKeyPair,
         [&](rpc_message& request) {
-            return all_of(
-                [&] { return written(request.write_ulong(session)); },
-                [&] { return request.write_mechanism(mechanism); },
-                [&] {
-                    return write_template(request, public_key_template, public_key_attribute_count);
-                },
-                [&] {
-                    return write_template(request, private_key_template,
-                                          private_key_attribute_count);
-                });
+            return all_of([&] { return written(request.write_ulong(session)); },
+                          [&] { return request.write_mechanism(mechanism); },
+                          [&] {
+                              return write_template(request, public_key_template,
+                                                    public_key_attribute_count);
+                          },
+                          [&] {
+                              return write_template(request, private_key_template,
+                                                    private_key_attribute_count);
+                          });
         },
         [&](rpc_message& response) {
             return all_of([&] { return read_ulong_into(response, public_key); },

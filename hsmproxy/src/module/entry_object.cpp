@@ -30,7 +30,9 @@ CK_RV rpc_C_CopyObject(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_AT
         RPC_CALL_C_CopyObject,
         [&](rpc_message& request) {
             return all_of(
-                [&] { return written(request.write_ulong(session) && request.write_ulong(object)); },
+                [&] {
+                    return written(request.write_ulong(session) && request.write_ulong(object));
+                },
                 [&] { return write_template(request, templ, count); });
         },
         [&](rpc_message& response) { return read_ulong_into(response, new_object); });
@@ -77,7 +79,9 @@ CK_RV rpc_C_SetAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object
         RPC_CALL_C_SetAttributeValue,
         [&](rpc_message& request) {
             return all_of(
-                [&] { return written(request.write_ulong(session) && request.write_ulong(object)); },
+                [&] {
+                    return written(request.write_ulong(session) && request.write_ulong(object));
+                },
                 [&] { return write_template(request, templ, count); });
         },
         no_fields);

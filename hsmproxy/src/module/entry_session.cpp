@@ -78,7 +78,9 @@ CK_RV rpc_C_Login(CK_SESSION_HANDLE session, CK_USER_TYPE user_type, CK_UTF8CHAR
         RPC_CALL_C_Login,
         [&](rpc_message& request) {
             return all_of(
-                [&] { return written(request.write_ulong(session) && request.write_ulong(user_type)); },
+                [&] {
+                    return written(request.write_ulong(session) && request.write_ulong(user_type));
+                },
                 [&] { return write_input(request, pin, pin_len); });
         },
         no_fields);
@@ -98,12 +100,13 @@ CK_RV rpc_C_SetOperationState(CK_SESSION_HANDLE session, CK_BYTE_PTR operation_s
     return forward_call(
         RPC_CALL_C_SetOperationState,
         [&](rpc_message& request) {
-            return all_of([&] { return written(request.write_ulong(session)); },
-                          [&] { return write_input(request, operation_state, operation_state_len); },
-                          [&] {
-                              return written(request.write_ulong(encryption_key) &&
-                                             request.write_ulong(authentication_key));
-                          });
+            return all_of(
+                [&] { return written(request.write_ulong(session)); },
+                [&] { return write_input(request, operation_state, operation_state_len); },
+                [&] {
+                    return written(request.write_ulong(encryption_key) &&
+                                   request.write_ulong(authentication_key));
+                });
         },
         no_fields);
 }

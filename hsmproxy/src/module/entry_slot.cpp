@@ -47,24 +47,23 @@ CK_RV rpc_C_GetTokenInfo(CK_SLOT_ID slot_id, CK_TOKEN_INFO_PTR info) {
         RPC_CALL_C_GetTokenInfo,
         [&](rpc_message& request) { return written(request.write_ulong(slot_id)); },
         [&](rpc_message& response) {
-            return read_ok(response.read_space_string(info->label, 32) &&
-                           response.read_space_string(info->manufacturerID, 32) &&
-                           response.read_space_string(info->model, 16) &&
-                           response.read_space_string(info->serialNumber, 16) &&
-                           response.read_ulong(info->flags) &&
-                           response.read_ulong(info->ulMaxSessionCount) &&
-                           response.read_ulong(info->ulSessionCount) &&
-                           response.read_ulong(info->ulMaxRwSessionCount) &&
-                           response.read_ulong(info->ulRwSessionCount) &&
-                           response.read_ulong(info->ulMaxPinLen) &&
-                           response.read_ulong(info->ulMinPinLen) &&
-                           response.read_ulong(info->ulTotalPublicMemory) &&
-                           response.read_ulong(info->ulFreePublicMemory) &&
-                           response.read_ulong(info->ulTotalPrivateMemory) &&
-                           response.read_ulong(info->ulFreePrivateMemory) &&
-                           response.read_version(info->hardwareVersion) &&
-                           response.read_version(info->firmwareVersion) &&
-                           response.read_space_string(info->utcTime, 16));
+            return read_ok(
+                response.read_space_string(info->label, 32) &&
+                response.read_space_string(info->manufacturerID, 32) &&
+                response.read_space_string(info->model, 16) &&
+                response.read_space_string(info->serialNumber, 16) &&
+                response.read_ulong(info->flags) && response.read_ulong(info->ulMaxSessionCount) &&
+                response.read_ulong(info->ulSessionCount) &&
+                response.read_ulong(info->ulMaxRwSessionCount) &&
+                response.read_ulong(info->ulRwSessionCount) &&
+                response.read_ulong(info->ulMaxPinLen) && response.read_ulong(info->ulMinPinLen) &&
+                response.read_ulong(info->ulTotalPublicMemory) &&
+                response.read_ulong(info->ulFreePublicMemory) &&
+                response.read_ulong(info->ulTotalPrivateMemory) &&
+                response.read_ulong(info->ulFreePrivateMemory) &&
+                response.read_version(info->hardwareVersion) &&
+                response.read_version(info->firmwareVersion) &&
+                response.read_space_string(info->utcTime, 16));
         });
 }
 

@@ -26,9 +26,10 @@ CK_RV forward_data_out(uint32_t call_id, CK_SESSION_HANDLE session, CK_BYTE_PTR 
     return forward_call(
         call_id,
         [&](rpc_message& request) {
-            return all_of([&] { return written(request.write_ulong(session)); },
-                          [&] { return write_input(request, input, input_length); },
-                          [&] { return written(request.write_byte_buffer(output, output_length)); });
+            return all_of(
+                [&] { return written(request.write_ulong(session)); },
+                [&] { return write_input(request, input, input_length); },
+                [&] { return written(request.write_byte_buffer(output, output_length)); });
         },
         [&](rpc_message& response) { return read_output(response, output, output_length); });
 }
@@ -38,8 +39,9 @@ CK_RV forward_final(uint32_t call_id, CK_SESSION_HANDLE session, CK_BYTE_PTR out
     return forward_call(
         call_id,
         [&](rpc_message& request) {
-            return all_of([&] { return written(request.write_ulong(session)); },
-                          [&] { return written(request.write_byte_buffer(output, output_length)); });
+            return all_of(
+                [&] { return written(request.write_ulong(session)); },
+                [&] { return written(request.write_byte_buffer(output, output_length)); });
         },
         [&](rpc_message& response) { return read_output(response, output, output_length); });
 }

@@ -14,19 +14,23 @@ inline CK_RV check_failed(const char* condition, const char* function,
     return rv;
 }
 
-#define HSMPROXY_REQUIRE_INITIALIZED(function)                                               \
-    if (!::hsmproxy::pkcs11_initialized.load()) {                                            \
-        return ::hsmproxy::check_failed("pkcs11_initialized", function,                      \
-                                        CKR_CRYPTOKI_NOT_INITIALIZED);                       \
+#define HSMPROXY_REQUIRE_INITIALIZED(function)                          \
+    if (!::hsmproxy::pkcs11_initialized.load()) {                       \
+        return ::hsmproxy::check_failed("pkcs11_initialized", function, \
+                                        CKR_CRYPTOKI_NOT_INITIALIZED);  \
     }
 
-#define HSMPROXY_REQUIRE(condition, text, function)         \
-    if (!(condition)) {                                     \
-        return ::hsmproxy::check_failed(text, function);    \
+#define HSMPROXY_REQUIRE(condition, text, function)      \
+    if (!(condition)) {                                  \
+        return ::hsmproxy::check_failed(text, function); \
     }
 
-inline CK_RV written(bool ok) { return ok ? CKR_OK : CKR_HOST_MEMORY; }
-inline CK_RV read_ok(bool ok) { return ok ? CKR_OK : CKR_DEVICE_ERROR; }
+inline CK_RV written(bool ok) {
+    return ok ? CKR_OK : CKR_HOST_MEMORY;
+}
+inline CK_RV read_ok(bool ok) {
+    return ok ? CKR_OK : CKR_DEVICE_ERROR;
+}
 
 // An input byte array; a null pointer with a length is a bad argument.
 inline CK_RV write_input(rpc_message& request, const CK_BYTE* data, CK_ULONG length) {
@@ -68,7 +72,9 @@ inline CK_RV read_output(rpc_message& response, CK_BYTE* buffer, CK_ULONG* lengt
     return response.read_byte_array(buffer, *length, length);
 }
 
-inline CK_RV no_fields(rpc_message&) { return CKR_OK; }
+inline CK_RV no_fields(rpc_message&) {
+    return CKR_OK;
+}
 
 // The common shapes of call.
 CK_RV forward_handle(uint32_t call_id, CK_ULONG handle);

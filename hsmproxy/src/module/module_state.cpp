@@ -14,7 +14,11 @@ void store_setting(char (&setting)[kSettingSize], const char* value) {
     setting[kSettingSize - 1] = '\0';
 }
 
-bool address_is_tcp(const char* address) { return std::strncmp(address, "tcp://", 6) == 0; }
-bool address_is_tls(const char* address) { return std::strncmp(address, "tls://", 6) == 0; }
+bool address_is_tcp(const char* address) {
+    return std::strncmp(address, "tcp://", 6) == 0;
+}
+bool address_is_tls(const char* address) {
+    return std::strncmp(address, "tls://", 6) == 0;
+}
 
 }  // namespace hsmproxy

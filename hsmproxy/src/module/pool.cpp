@@ -16,7 +16,7 @@ rpc_connection* pool_head = nullptr;
 size_t pool_count = 0;
 
 class pool_lock {
-public:
+  public:
     pool_lock() { pthread_mutex_lock(&pool_mutex); }
     ~pool_lock() { pthread_mutex_unlock(&pool_mutex); }
     pool_lock(const pool_lock&) = delete;
@@ -41,8 +41,8 @@ CK_RV connection_lookup(connection_ptr& connection) {
     while (connection_ptr idle = pop_idle()) {
         // Connections inherited over fork belong to the parent's stream, and those of an earlier
         // initialisation to its application: drop them.
-        if (idle->owner == self && std::memcmp(idle->application_id, settings.application_id,
-                                               kApplicationIdSize) == 0) {
+        if (idle->owner == self &&
+            std::memcmp(idle->application_id, settings.application_id, kApplicationIdSize) == 0) {
             connection = std::move(idle);
             return CKR_OK;
         }

@@ -62,8 +62,7 @@ size_t decode_psk_hex(const char* identity, const char* hex, unsigned char* key,
 size_t read_psk_key_file(const char* path, unsigned char* key, size_t key_size) {
     std::unique_ptr<FILE, file_closer> file(std::fopen(path, "re"));
     if (!file) {
-        rpc_log("can't open TLS-PSK keyfile '%.100s' for reading : %s", path,
-                std::strerror(errno));
+        rpc_log("can't open TLS-PSK keyfile '%.100s' for reading : %s", path, std::strerror(errno));
         return 0;
     }
     char line[kLineBuffer];

@@ -13,8 +13,8 @@ namespace {
 
 constexpr char kCipherSuites[] = "PSK-AES128-CBC-SHA:PSK-AES256-CBC-SHA";
 
-void free_path(void* /*parent*/, void* path, CRYPTO_EX_DATA* /*data*/, int /*index*/,
-               long /*argl*/, void* /*argp*/) {
+void free_path(void* /*parent*/, void* path, CRYPTO_EX_DATA* /*data*/, int /*index*/, long /*argl*/,
+               void* /*argp*/) {
     OPENSSL_free(path);
 }
 

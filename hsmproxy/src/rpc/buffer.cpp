@@ -79,7 +79,9 @@ bool rpc_buffer::grow_to(uint64_t required) {
     return true;
 }
 
-bool rpc_buffer::reserve(uint64_t size) { return grow_to(size); }
+bool rpc_buffer::reserve(uint64_t size) {
+    return grow_to(size);
+}
 
 bool rpc_buffer::add_raw(const void* bytes, uint64_t length) {
     if (length > UINT64_MAX - used_) {
@@ -95,13 +97,14 @@ bool rpc_buffer::add_raw(const void* bytes, uint64_t length) {
     return true;
 }
 
-bool rpc_buffer::add_byte(uint8_t value) { return add_raw(&value, 1); }
+bool rpc_buffer::add_byte(uint8_t value) {
+    return add_raw(&value, 1);
+}
 
 bool rpc_buffer::add_uint32(uint32_t value) {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(value >> 24),
-                                    static_cast<unsigned char>(value >> 16),
-                                    static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value)};
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+        static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
     return add_raw(bytes, sizeof bytes);
 }
 
@@ -187,8 +190,8 @@ void rpc_frame_header(uint32_t message_length, unsigned char header[kRpcFrameHea
 }
 
 uint32_t rpc_frame_length(const unsigned char header[kRpcFrameHeaderSize]) {
-    return (uint32_t{header[0]} << 24) | (uint32_t{header[1]} << 16) |
-           (uint32_t{header[2]} << 8) | header[3];
+    return (uint32_t{header[0]} << 24) | (uint32_t{header[1]} << 16) | (uint32_t{header[2]} << 8) |
+           header[3];
 }
 
 }  // namespace hsmproxy

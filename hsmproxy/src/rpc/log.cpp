@@ -34,6 +34,8 @@ void rpc_log(const char* format, ...) {
     syslog(LOG_WARNING, "%s", line);
 }
 
-void rpc_set_log_hook(rpc_log_hook hook) { log_hook.store(hook); }
+void rpc_set_log_hook(rpc_log_hook hook) {
+    log_hook.store(hook);
+}
 
 }  // namespace hsmproxy

@@ -40,8 +40,7 @@ bool encode_structure(rpc_param_form form, const CK_MECHANISM& mechanism, rpc_bu
         case rpc_param_form::rsa_oaep: {
             const auto* p = structure_of<CK_RSA_PKCS_OAEP_PARAMS>(mechanism);
             return p != nullptr && out.add_uint64(p->hashAlg) && out.add_uint64(p->mgf) &&
-                   out.add_uint64(p->source) &&
-                   add_bytes(out, p->pSourceData, p->ulSourceDataLen);
+                   out.add_uint64(p->source) && add_bytes(out, p->pSourceData, p->ulSourceDataLen);
         }
         case rpc_param_form::aes_gcm: {
             const auto* p = structure_of<CK_GCM_PARAMS>(mechanism);
@@ -69,7 +68,7 @@ bool encode_structure(rpc_param_form form, const CK_MECHANISM& mechanism, rpc_bu
 
 // Reads the encoded parameter field by field; every read must succeed and use all bytes.
 class param_reader {
-public:
+  public:
     param_reader(const unsigned char* bytes, uint64_t length) {
         ok_ = buffer_.add_raw(bytes, length);
     }
@@ -99,7 +98,7 @@ public:
     }
     bool complete() const { return ok_ && offset_ == buffer_.used(); }
 
-private:
+  private:
     rpc_buffer buffer_;
     uint64_t offset_ = 0;
     bool ok_ = false;

@@ -363,7 +363,9 @@ bool rpc_message::read_ulong(CK_ULONG& value) {
     return true;
 }
 
-bool rpc_message::read_byte(CK_BYTE& value) { return buffer.get_byte(parsed, value); }
+bool rpc_message::read_byte(CK_BYTE& value) {
+    return buffer.get_byte(parsed, value);
+}
 
 bool rpc_message::read_version(CK_VERSION& version) {
     return buffer.get_byte(parsed, version.major) && buffer.get_byte(parsed, version.minor);
@@ -375,8 +377,7 @@ bool rpc_message::read_space_string(CK_UTF8CHAR* field, size_t size) {
         return false;
     }
     if (text == nullptr) {
-        rpc_log("invalid length space padded string received: %d != %d", static_cast<int>(size),
-                0);
+        rpc_log("invalid length space padded string received: %d != %d", static_cast<int>(size), 0);
         return fail();
     }
     std::memcpy(field, text, size);

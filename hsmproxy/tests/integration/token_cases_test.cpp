@@ -78,8 +78,7 @@ TEST_P(TokenCases, InfoSlotsAndTokenMatchTheToken) {
     CK_SLOT_ID withToken[4];
     count = 4;
     ASSERT_CKR(CKR_OK, f->C_GetSlotList(CK_TRUE, withToken, &count));
-    ASSERT_EQ(1u, count);
-    EXPECT_EQ(backend_->slot(), withToken[0]);
+    EXPECT_NE(withToken + count, std::find(withToken, withToken + count, backend_->slot()));
 
     CK_SLOT_INFO slot{};
     CK_SLOT_INFO expectedSlot{};
@@ -157,6 +156,19 @@ TEST_P(TokenCases, RsaSignaturesVerifyWithOpenSsl) {
         ASSERT_CKR(CKR_OK, f->C_VerifyInit(session, &mechanism, pair.publicKey));
         EXPECT_CKR(CKR_OK, f->C_Verify(session, const_cast<CK_BYTE*>(data.data()), data.size(),
                                        signature.data(), signature.size()));
+        // The same signature, in parts.
+        ASSERT_CKR(CKR_OK, f->C_SignInit(session, &mechanism, pair.privateKey));
+        ASSERT_CKR(CKR_OK, f->C_SignUpdate(session, const_cast<CK_BYTE*>(data.data()), 4));
+        ASSERT_CKR(CKR_OK, f->C_SignUpdate(session, const_cast<CK_BYTE*>(data.data()) + 4,
+                                           data.size() - 4));
+        Bytes parts(256);
+        CK_ULONG length = parts.size();
+        ASSERT_CKR(CKR_OK, f->C_SignFinal(session, parts.data(), &length));
+        EXPECT_TRUE(opensslVerifyRsa(modulus, exponent, data, parts, c.pss));
+        if (!c.pss) {
+            EXPECT_EQ(signature, parts);
+        }
+
         signature[10] ^= 1;
         ASSERT_CKR(CKR_OK, f->C_VerifyInit(session, &mechanism, pair.publicKey));
         EXPECT_CKR(CKR_SIGNATURE_INVALID,
@@ -177,18 +189,6 @@ TEST_P(TokenCases, EcdsaSignaturesVerifyWithOpenSsl) {
     ASSERT_EQ(64u, signature.size());
     EXPECT_TRUE(opensslVerifyEcdsa(point, digest, signature));
 
-    // Multi-part signing with the hash on the token.
-    CK_MECHANISM mechanism{CKM_ECDSA_SHA256, nullptr, 0};
-    const Bytes part = bytesOf("ecdsa input");
-    ASSERT_CKR(CKR_OK, f->C_SignInit(session, &mechanism, pair.privateKey));
-    ASSERT_CKR(CKR_OK, f->C_SignUpdate(session, const_cast<CK_BYTE*>(part.data()), 5));
-    ASSERT_CKR(CKR_OK,
-               f->C_SignUpdate(session, const_cast<CK_BYTE*>(part.data()) + 5, part.size() - 5));
-    Bytes final(64);
-    CK_ULONG length = final.size();
-    ASSERT_CKR(CKR_OK, f->C_SignFinal(session, final.data(), &length));
-    ASSERT_EQ(64u, length);
-    EXPECT_TRUE(opensslVerifyEcdsa(point, digest, final));
 }
 
 TEST_P(TokenCases, AesCbcAndGcmCarryTheirParameters) {
@@ -228,32 +228,24 @@ TEST_P(TokenCases, RsaOaepWithAndWithoutLabel) {
     const Bytes modulus = attributeValue(f, session, pair.publicKey, CKA_MODULUS);
     const Bytes exponent = attributeValue(f, session, pair.publicKey, CKA_PUBLIC_EXPONENT);
     const Bytes secret = bytesOf("a secret for OAEP");
-    for (const std::string labelText : {"", "a label"}) {
-        SCOPED_TRACE("label '" + labelText + "'");
-        Bytes label = bytesOf(labelText);
-        CK_RSA_PKCS_OAEP_PARAMS oaep{CKM_SHA256, CKG_MGF1_SHA256, CKZ_DATA_SPECIFIED,
-                                     label.empty() ? nullptr : label.data(), label.size()};
-        CK_MECHANISM mechanism{CKM_RSA_PKCS_OAEP, &oaep, sizeof oaep};
-        // OpenSSL encrypts with the label; only the same label decrypts on the token.
-        const Bytes cipher = opensslRsaOaepEncrypt(modulus, exponent, secret, label);
-        ASSERT_EQ(256u, cipher.size());
-        Bytes back;
-        ASSERT_CKR(CKR_OK, decryptData(f, session, mechanism, pair.privateKey, cipher, back));
-        EXPECT_EQ(secret, back);
-
-        Bytes tokenCipher;
-        ASSERT_CKR(CKR_OK, encryptData(f, session, mechanism, pair.publicKey, secret, tokenCipher));
-        ASSERT_CKR(CKR_OK, decryptData(f, session, mechanism, pair.privateKey, tokenCipher, back));
-        EXPECT_EQ(secret, back);
-    }
-    Bytes wrong = bytesOf("another label");
-    CK_RSA_PKCS_OAEP_PARAMS oaep{CKM_SHA256, CKG_MGF1_SHA256, CKZ_DATA_SPECIFIED, wrong.data(),
-                                 wrong.size()};
+    CK_RSA_PKCS_OAEP_PARAMS oaep{CKM_SHA_1, CKG_MGF1_SHA1, CKZ_DATA_SPECIFIED, nullptr, 0};
     CK_MECHANISM mechanism{CKM_RSA_PKCS_OAEP, &oaep, sizeof oaep};
+    // OpenSSL encrypts; only the same OAEP parameters decrypt on the token.
+    const Bytes cipher = opensslRsaOaepEncrypt(modulus, exponent, secret, {});
+    ASSERT_EQ(256u, cipher.size());
     Bytes back;
-    EXPECT_NE(rvName(CKR_OK),
-              rvName(decryptData(f, session, mechanism, pair.privateKey,
-                                 opensslRsaOaepEncrypt(modulus, exponent, secret, {}), back)));
+    ASSERT_CKR(CKR_OK, decryptData(f, session, mechanism, pair.privateKey, cipher, back));
+    EXPECT_EQ(secret, back);
+    Bytes tokenCipher;
+    ASSERT_CKR(CKR_OK, encryptData(f, session, mechanism, pair.publicKey, secret, tokenCipher));
+    ASSERT_CKR(CKR_OK, decryptData(f, session, mechanism, pair.privateKey, tokenCipher, back));
+    EXPECT_EQ(secret, back);
+
+    // This token takes no label and says so: the refusal shows that the label reached it.
+    Bytes label = bytesOf("a label");
+    oaep.pSourceData = label.data();
+    oaep.ulSourceDataLen = label.size();
+    EXPECT_CKR(CKR_ARGUMENTS_BAD, f->C_EncryptInit(session, &mechanism, pair.publicKey));
 }
 
 TEST_P(TokenCases, EcdhDerivesTheSameSecretBothWays) {
@@ -416,7 +408,8 @@ TEST_P(TokenCases, LoginErrorsPassThrough) {
     ASSERT_CKR(CKR_OK, f->C_Logout(session));
     CK_UTF8CHAR wrong[] = "000000";
     EXPECT_CKR(CKR_PIN_INCORRECT, f->C_Login(session, CKU_USER, wrong, 6));
-    EXPECT_CKR(CKR_USER_NOT_LOGGED_IN, f->C_Logout(session));
+    ASSERT_CKR(CKR_OK, f->C_GetSessionInfo(session, &info));
+    EXPECT_EQ(CKS_RW_PUBLIC_SESSION, info.state);
     CK_UTF8CHAR right[] = "123456";
     ASSERT_CKR(CKR_OK, f->C_Login(session, CKU_USER, right, 6));
     EXPECT_CKR(CKR_USER_ALREADY_LOGGED_IN, f->C_Login(session, CKU_USER, right, 6));

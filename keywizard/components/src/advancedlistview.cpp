@@ -103,10 +103,19 @@ void TCAdvancedListView::sortItems(int column, bool ascending) {
         }
         return compareCells(a->text(column), b->text(column));
     };
-    std::stable_sort(rows.begin(), rows.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    // Insertion keeps the order well defined when rows lacking the column compare equal to all.
+    const auto before = [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
         const int order = compare(a, b);
         return ascending ? order < 0 : order > 0;
-    });
+    };
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        QTreeWidgetItem* row = rows[i];
+        qsizetype j = i;
+        while (j > 0 && before(row, rows[j - 1])) {
+            --j;
+        }
+        rows.move(i, j);
+    }
     addTopLevelItems(rows);
     if (current != nullptr) {
         setCurrentItem(current);

@@ -8,7 +8,6 @@ TCBoolBox::TCBoolBox(QWidget* parent) : TCFlagsBox(parent) {
     setListType(TCCheckListType::clsSingleSelection);
     AddItem(vdnTranslateStringW("Нет"), 0);
     AddItem(vdnTranslateStringW("Да"), 1);
-    model().toggle(0);
     setHideListOnSelect(true);
     setReadOnly(true);
     setChecked(0);

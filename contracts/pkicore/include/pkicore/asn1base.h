@@ -37,7 +37,7 @@ std::string getLyXCaption(int objectClass, bool capital = true);
 std::string getLyXGI_caption(int objectClass);
 
 class TCASN1Base {
-public:
+  public:
     explicit TCASN1Base(int objectClass) : class_(objectClass) {}
     virtual ~TCASN1Base() = default;
     TCASN1Base(const TCASN1Base&) = default;
@@ -50,8 +50,8 @@ public:
 
     // Replaces the content with the decoded DER; kLyXBadDer leaves the object empty.
     virtual TResult fromDER(const void* der, std::size_t length) = 0;
-    // The DER in a buffer from OPENSSL_malloc, released by the caller with CRYPTO_free (OPENSSL_free);
-    // returns the length, or 0 (out null) when the object is empty.
+    // The DER in a buffer from OPENSSL_malloc, released by the caller with CRYPTO_free
+    // (OPENSSL_free); returns the length, or 0 (out null) when the object is empty.
     virtual int toDER(unsigned char** out) const = 0;
     virtual bool empty() const = 0;
     // Appends the HTML page of the object: forPrint 0 the screen form, 1 the form for printing.
@@ -60,12 +60,12 @@ public:
     // The DER as bytes (empty when the object is empty).
     std::vector<unsigned char> der() const;
 
-private:
+  private:
     int class_;
 };
 
 class TLyX509Base : public TCASN1Base {
-public:
+  public:
     explicit TLyX509Base(int objectClass);
     ~TLyX509Base() override;
     TLyX509Base(const TLyX509Base& other);
@@ -94,13 +94,14 @@ public:
     virtual int scanProfileID() const { return -1; }
     int getProfileID() const { return scanProfileID(); }
 
-    // Certificates that signed or issued the object (attached with attachSigner, or carried inside).
+    // Certificates that signed or issued the object (attached with attachSigner, or carried
+    // inside).
     bool isSigned() const { return signerCount() > 0; }
     virtual int signerCount() const;
     virtual const TLyX509* signer(int index) const;
     void attachSigner(const TLyX509& certificate);
 
-private:
+  private:
     int status_ = 0;
     std::vector<std::unique_ptr<TLyX509>> attachedSigners_;
 };

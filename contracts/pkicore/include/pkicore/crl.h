@@ -9,7 +9,7 @@
 #include <string>
 
 class TLyXCrl : public TLyX509Base {
-public:
+  public:
     TLyXCrl();
     explicit TLyXCrl(X509_CRL* crl);  // takes a reference
     TLyXCrl(const TLyXCrl& other);
@@ -39,7 +39,7 @@ public:
 
     X509_CRL* handle() const { return crl_.get(); }
 
-private:
+  private:
     void describe(TLyXHtmlPage& page) const;
 
     pkicore::X509CrlPtr crl_;

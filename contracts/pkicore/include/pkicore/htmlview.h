@@ -4,7 +4,7 @@
 #include <string>
 
 class TLyXHtmlPage {
-public:
+  public:
     // forPrint 0: the screen form (coloured header, compact); 1: the print form (black on white,
     // ruled table, the print date at the end).
     TLyXHtmlPage(std::string& out, int forPrint);
@@ -21,7 +21,7 @@ public:
     void endTable();
     void finish();
 
-private:
+  private:
     void openRows();
     void closeRows();
 

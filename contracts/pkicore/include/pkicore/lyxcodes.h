@@ -23,32 +23,33 @@ constexpr TResult kLyXNoContainer = 0xC0800007u;        // no container, or it i
 constexpr TResult kLyXNoDer = 0xC080000Cu;              // the object has no DER form (empty)
 constexpr TResult kLyXBadDer = 0xC080000Du;             // DER truncated, garbage or of another type
 constexpr TResult kLyXBadChecksum = 0xC080000Eu;        // a checksum does not match
-constexpr TResult kLyXWrongClass = 0xC0800011u;         // unknown object class, or not the one expected
-constexpr TResult kLyXNoKeys = 0xC0800019u;             // no keys of that purpose
-constexpr TResult kLyXBadHandle = 0xC080001Du;          // a handle that designates no live object
-constexpr TResult kLyXExpired = 0xC080001Fu;            // a certificate (or revocation list) has expired
-constexpr TResult kLyXCancelled = 0xC0800024u;          // the user cancelled
-constexpr TResult kLyXCertNotFound = 0xC080002Au;       // a wanted certificate is missing
-constexpr TResult kLyXChainBroken = 0xC0800031u;        // a certificate's issuer is not in the chain
-constexpr TResult kLyXBadParameter = 0xC0800032u;       // a parameter is not accepted
-constexpr TResult kLyXShortWrite = 0xC0800033u;         // a stream took fewer bytes than given
-constexpr TResult kLyXBadEncoding = 0xC0800049u;        // Base64 or PEM text that does not decode
+constexpr TResult kLyXWrongClass = 0xC0800011u;    // unknown object class, or not the one expected
+constexpr TResult kLyXNoKeys = 0xC0800019u;        // no keys of that purpose
+constexpr TResult kLyXBadHandle = 0xC080001Du;     // a handle that designates no live object
+constexpr TResult kLyXExpired = 0xC080001Fu;       // a certificate (or revocation list) has expired
+constexpr TResult kLyXCancelled = 0xC0800024u;     // the user cancelled
+constexpr TResult kLyXCertNotFound = 0xC080002Au;  // a wanted certificate is missing
+constexpr TResult kLyXChainBroken = 0xC0800031u;   // a certificate's issuer is not in the chain
+constexpr TResult kLyXBadParameter = 0xC0800032u;  // a parameter is not accepted
+constexpr TResult kLyXShortWrite = 0xC0800033u;    // a stream took fewer bytes than given
+constexpr TResult kLyXBadEncoding = 0xC0800049u;   // Base64 or PEM text that does not decode
 
 // Certificates, requests, lists, chains, revocation lists.
-constexpr TResult kLyXNotYetValid = 0xC0800100u;        // a certificate is not valid yet
-constexpr TResult kLyXBadSignature = 0xC0800101u;       // a signature does not verify
-constexpr TResult kLyXNotCA = 0xC0800102u;              // an issuer lacks the CA flag or key usage
-constexpr TResult kLyXRevoked = 0xC0800103u;            // a certificate is on its issuer's revocation list
-constexpr TResult kLyXCrlInvalid = 0xC0800104u;         // a revocation list is expired, not yet valid or badly signed
-constexpr TResult kLyXUntrustedRoot = 0xC0800105u;      // the chain ends in no self-signed certificate
-constexpr TResult kLyXVerifyFailed = 0xC0800106u;       // path validation failed for another reason
-constexpr TResult kLyXPathLength = 0xC0800107u;         // a path length constraint is exceeded
-constexpr TResult kLyXKeyIdMismatch = 0xC0800108u;      // authority and subject key identifiers differ
-constexpr TResult kLyXEmptyChain = 0xC0800109u;         // the chain holds no certificate
-constexpr TResult kLyXCryptoFailure = 0xC080010Au;      // making a key, request or signature failed
-constexpr TResult kLyXBadRequest = 0xC080010Bu;         // a request's own signature or content is invalid
-constexpr TResult kLyXNotSigned = 0xC080010Cu;          // a signed object carries no signer
-constexpr TResult kLyXSignerNotFound = 0xC080010Du;     // the certificate of a signer is not at hand
+constexpr TResult kLyXNotYetValid = 0xC0800100u;   // a certificate is not valid yet
+constexpr TResult kLyXBadSignature = 0xC0800101u;  // a signature does not verify
+constexpr TResult kLyXNotCA = 0xC0800102u;         // an issuer lacks the CA flag or key usage
+constexpr TResult kLyXRevoked = 0xC0800103u;  // a certificate is on its issuer's revocation list
+constexpr TResult kLyXCrlInvalid =
+    0xC0800104u;  // a revocation list is expired, not yet valid or badly signed
+constexpr TResult kLyXUntrustedRoot = 0xC0800105u;  // the chain ends in no self-signed certificate
+constexpr TResult kLyXVerifyFailed = 0xC0800106u;   // path validation failed for another reason
+constexpr TResult kLyXPathLength = 0xC0800107u;     // a path length constraint is exceeded
+constexpr TResult kLyXKeyIdMismatch = 0xC0800108u;  // authority and subject key identifiers differ
+constexpr TResult kLyXEmptyChain = 0xC0800109u;     // the chain holds no certificate
+constexpr TResult kLyXCryptoFailure = 0xC080010Au;  // making a key, request or signature failed
+constexpr TResult kLyXBadRequest = 0xC080010Bu;  // a request's own signature or content is invalid
+constexpr TResult kLyXNotSigned = 0xC080010Cu;   // a signed object carries no signer
+constexpr TResult kLyXSignerNotFound = 0xC080010Du;  // the certificate of a signer is not at hand
 
 // Text of one of the codes above, translated; empty for codes this library does not own.
 // The facility's registered text function (the key-container library's) asks here first.

@@ -11,8 +11,12 @@
 
 namespace pkicore {
 
-template <auto Free> struct OsslDeleter {
-    template <typename T> void operator()(T* p) const { Free(p); }
+template <auto Free>
+struct OsslDeleter {
+    template <typename T>
+    void operator()(T* p) const {
+        Free(p);
+    }
 };
 
 using X509Ptr = std::unique_ptr<X509, OsslDeleter<X509_free>>;
@@ -46,4 +50,4 @@ struct OsslBufferDeleter {
 using OsslBytes = std::unique_ptr<unsigned char, OsslBufferDeleter>;
 using OsslChars = std::unique_ptr<char, OsslBufferDeleter>;
 
-} // namespace pkicore
+}  // namespace pkicore

@@ -7,7 +7,7 @@
 using TLyXCertificateSource = bool (*)(void* source, TLyX509List& certificates);
 
 class TLyXNPkcs7 : public TLyX509Base {
-public:
+  public:
     explicit TLyXNPkcs7(int objectClass) : TLyX509Base(objectClass) {}
 
     // The certificates the object carries, or that initCertList gave it.
@@ -18,16 +18,16 @@ public:
     // The certificate that signed the object, found among the certificates; null when absent.
     virtual const TLyX509* lastIssuer() const { return nullptr; }
 
-protected:
+  protected:
     TLyX509List& mutableCerts() { return certs_; }
 
-private:
+  private:
     TLyX509List certs_;
 };
 
 // A PKCS#7 SignedData that only carries certificates (".p7b", class 20).
 class TLyXPkcs7 : public TLyXNPkcs7 {
-public:
+  public:
     TLyXPkcs7() : TLyXNPkcs7(lyxClassPkcs7) {}
     explicit TLyXPkcs7(const TLyX509List& certificates);
 
@@ -37,6 +37,6 @@ public:
     void htmlDescription(std::string& text, int forPrint) const override;
     std::string ownerName() const override;
 
-private:
+  private:
     bool loaded_ = false;
 };

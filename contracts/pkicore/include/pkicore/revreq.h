@@ -13,7 +13,7 @@
 #include <memory>
 
 class TLyXRevReq : public TLyX509Base {
-public:
+  public:
     TLyXRevReq();
     TLyXRevReq(const TLyX509& certificate, int reason, std::time_t requestTime);
     TLyXRevReq(const TLyXRevReq& other);
@@ -33,7 +33,7 @@ public:
     TLyX509Name getIssuer() const override;
     std::vector<unsigned char> getKeyID() const override;
 
-private:
+  private:
     std::unique_ptr<TLyX509> cert_;
     int reason_ = 0;
     std::time_t time_ = 0;

@@ -9,11 +9,12 @@
 enum TLyXConfirmedMode : int {
     lyxConfirmedNone = 0,   // no signer certificate at hand
     lyxConfirmedStart = 1,  // signed with a start certificate's key
-    lyxConfirmedSelf = 2,   // signed with the holder's current key (its certificate is not a start one)
+    lyxConfirmedSelf =
+        2,  // signed with the holder's current key (its certificate is not a start one)
 };
 
 class TLyXSignedReq : public TLyXNPkcs7 {
-public:
+  public:
     TLyXSignedReq();
     TLyXSignedReq(const TLyXSignedReq& other);
     TLyXSignedReq& operator=(const TLyXSignedReq& other);
@@ -44,12 +45,12 @@ public:
     // own signature. 0, kLyXSignerNotFound, kLyXBadSignature or kLyXBadRequest.
     TResult verifySignature() const;
 
-private:
+  private:
     pkicore::CmsPtr cms_;
     TLyX509Req request_;
 };
 
 // Wraps `request` into a signed request, signed by `confirmingKey` with `confirmingCert` included.
 // kLyXBadParameter when the key does not belong to the certificate; kLyXCryptoFailure otherwise.
-TResult makeSignedReq(const TLyX509Req& request, EVP_PKEY* confirmingKey, const TLyX509& confirmingCert,
-                      TLyXSignedReq& out);
+TResult makeSignedReq(const TLyX509Req& request, EVP_PKEY* confirmingKey,
+                      const TLyX509& confirmingCert, TLyXSignedReq& out);

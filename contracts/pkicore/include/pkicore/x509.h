@@ -10,7 +10,7 @@
 #include <vector>
 
 class TLyX509 : public TLyX509Base {
-public:
+  public:
     TLyX509();
     // Takes a reference of the certificate (the caller keeps its own).
     explicit TLyX509(X509* certificate);
@@ -24,7 +24,8 @@ public:
     void htmlDescription(std::string& text, int forPrint) const override;
 
     // Reads a file holding one certificate as DER, PEM or bare Base64 of the DER.
-    // kLyXFileRead: no such file; kLyXBadEncoding: text that does not decode; kLyXBadDer: not a certificate.
+    // kLyXFileRead: no such file; kLyXBadEncoding: text that does not decode; kLyXBadDer: not a
+    // certificate.
     TResult loadFromFile(const std::string& path);
     // Writes the certificate: format 0 DER, 1 PEM. kLyXNoDer when empty, kLyXFileWrite on failure.
     TResult saveToFile(const std::string& path, int format) const;
@@ -58,6 +59,6 @@ public:
 
     X509* handle() const { return cert_.get(); }
 
-private:
+  private:
     pkicore::X509Ptr cert_;
 };

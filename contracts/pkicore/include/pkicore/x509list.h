@@ -12,7 +12,7 @@
 class TLyXNPkcs7;
 
 class TLyX509List {
-public:
+  public:
     TLyX509List() = default;
     TLyX509List(const TLyX509List& other);
     TLyX509List& operator=(const TLyX509List& other);
@@ -48,6 +48,6 @@ public:
     // or null; a self-signed certificate finds itself when it is in the list.
     TLyX509* findSigner(const TLyX509& certificate) const;
 
-private:
+  private:
     std::vector<std::unique_ptr<TLyX509>> items_;
 };

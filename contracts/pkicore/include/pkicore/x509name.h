@@ -6,7 +6,7 @@
 #include <string>
 
 class TLyX509Name {
-public:
+  public:
     TLyX509Name() = default;
     explicit TLyX509Name(const X509_NAME* name);
     TLyX509Name(const TLyX509Name& other);
@@ -23,6 +23,6 @@ public:
     const X509_NAME* handle() const { return name_.get(); }
     bool operator==(const TLyX509Name& other) const;
 
-private:
+  private:
     pkicore::X509NamePtr name_;
 };

@@ -19,7 +19,7 @@ struct TLyXReqParams {
 };
 
 class TLyX509Req : public TLyX509Base {
-public:
+  public:
     TLyX509Req();
     TLyX509Req(const TLyX509Req& other);
     TLyX509Req& operator=(const TLyX509Req& other);
@@ -46,7 +46,7 @@ public:
     // Takes ownership.
     void assign(X509_REQ* request) { req_.reset(request); }
 
-private:
+  private:
     pkicore::X509ReqPtr req_;
 };
 

@@ -25,7 +25,7 @@ inline constexpr uint32_t kRpcMaxArrayLength = 0x7FFFFFFE;
 inline constexpr size_t kRpcDefaultBufferSize = 64;
 
 class rpc_buffer {
-public:
+  public:
     rpc_buffer() = default;
     ~rpc_buffer() { release(); }
     rpc_buffer(const rpc_buffer&) = delete;
@@ -62,7 +62,7 @@ public:
 
     int failures = 0;
 
-private:
+  private:
     bool grow_to(uint64_t required);
     bool fail();
 

@@ -35,7 +35,7 @@ CK_RV rpc_mechanism_param_encode(const CK_MECHANISM& mechanism, rpc_buffer& out)
 // A mechanism decoded on the daemon side; it owns its parameter and everything the parameter
 // points to, so it is neither copied nor moved.
 class rpc_mechanism {
-public:
+  public:
     rpc_mechanism() = default;
     rpc_mechanism(const rpc_mechanism&) = delete;
     rpc_mechanism& operator=(const rpc_mechanism&) = delete;
@@ -44,7 +44,7 @@ public:
     CK_RV decode(CK_MECHANISM_TYPE type, const unsigned char* bytes, uint64_t length);
     CK_MECHANISM* get() { return &mechanism_; }
 
-private:
+  private:
     CK_MECHANISM mechanism_{};
     union {
         CK_ULONG ulong_value;

@@ -7,11 +7,12 @@
 //
 // Typical use, module side:   rpc_message_prepare(req, RPC_CALL_C_Sign, RPC_REQUEST);
 //                             req.write_ulong(session); ...; send req.buffer as one frame;
-//                             receive a frame into resp.buffer; rpc_message_parse(resp, RPC_RESPONSE);
-//                             resp.read_byte_array(...)
+//                             receive a frame into resp.buffer; rpc_message_parse(resp,
+//                             RPC_RESPONSE); resp.read_byte_array(...)
 // Daemon side:                receive into req.buffer; rpc_message_parse(req, RPC_REQUEST);
 //                             req.read_*() in signature order; rpc_message_prepare(resp, id,
-//                             RPC_RESPONSE); resp.write_*(); or rpc_message_prepare_error(resp, rv).
+//                             RPC_RESPONSE); resp.write_*(); or rpc_message_prepare_error(resp,
+//                             rv).
 //
 // Field layouts (writer -> reader):
 //   u   8 bytes big-endian.                                  write_ulong / read_ulong
@@ -92,7 +93,7 @@ inline constexpr uint8_t kRpcLengthNull = 2;
 
 // An attribute template decoded on the daemon side; it owns every value.
 class rpc_template {
-public:
+  public:
     CK_ATTRIBUTE* data() { return attributes_.empty() ? nullptr : attributes_.data(); }
     CK_ULONG count() const { return attributes_.size(); }
     const CK_ATTRIBUTE& operator[](size_t i) const { return attributes_[i]; }
@@ -104,13 +105,13 @@ public:
     bool add_buffer(CK_ATTRIBUTE_TYPE type, CK_ULONG capacity);
     void add_unavailable(CK_ATTRIBUTE_TYPE type);
 
-private:
+  private:
     std::vector<CK_ATTRIBUTE> attributes_;
     std::vector<std::unique_ptr<unsigned char[]>> values_;
 };
 
 class rpc_message {
-public:
+  public:
     rpc_message() = default;
     rpc_message(const rpc_message&) = delete;
     rpc_message& operator=(const rpc_message&) = delete;
@@ -159,7 +160,7 @@ public:
     // CKR_OK, CKR_DEVICE_ERROR (malformed field) or CKR_MECHANISM_PARAM_INVALID.
     CK_RV read_mechanism(rpc_mechanism& mechanism);
 
-private:
+  private:
     friend rpc_message* rpc_message_create(rpc_allocator allocator);
     friend void rpc_message_release(rpc_message* message);
 

@@ -75,7 +75,16 @@ Pkcs11Backend::Pkcs11Backend(Backend backend, std::vector<std::string> daemonArg
         error_ = "no slot with a token: " + rvName(rv);
         return;
     }
-    slot_ = slots[0];
+    // The free slot beside it holds an uninitialised token.
+    for (CK_ULONG i = 0; i < count; ++i) {
+        CK_TOKEN_INFO info{};
+        if (f()->C_GetTokenInfo(slots[i], &info) == CKR_OK &&
+            (info.flags & CKF_TOKEN_INITIALIZED) != 0) {
+            slot_ = slots[i];
+            return;
+        }
+    }
+    error_ = "no initialised token";
 }
 
 Pkcs11Backend::~Pkcs11Backend() {

@@ -45,6 +45,7 @@ bool opensslVerifyRsa(const Bytes& modulus, const Bytes& exponent, const Bytes& 
 bool opensslVerifyEcdsa(const Bytes& ecPoint, const Bytes& digest, const Bytes& signature);
 Bytes opensslAesEncrypt(const std::string& cipher, const Bytes& key, const Bytes& iv,
                         const Bytes& data, const Bytes& aad = {});
+// OAEP with SHA-1 and MGF1-SHA-1, the form this token takes.
 Bytes opensslRsaOaepEncrypt(const Bytes& modulus, const Bytes& exponent, const Bytes& data,
                             const Bytes& label);
 
