@@ -6,10 +6,6 @@ using namespace pkicore;
 
 namespace {
 
-using X509StackPtr =
-    std::unique_ptr<STACK_OF(X509),
-                    decltype([](STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); })>;
-
 TResult codeOfVerifyError(int error) {
     switch (error) {
         case X509_V_ERR_CERT_HAS_EXPIRED:
@@ -165,12 +161,19 @@ TResult TCXCertsChain::verifyPath(const TLyX509& certificate, int* index, TCXCha
     X509StoreCtxPtr storeContext(X509_STORE_CTX_new());
     if (!store || !untrusted || !storeContext)
         return kLyXCryptoFailure;
+    bool ownRoots = trustedRoots_.empty();
+    for (int i = 0; i < trustedRoots_.count(); ++i)
+        if (X509_STORE_add_cert(store.get(), trustedRoots_.at(i)->handle()) != 1)
+            return kLyXCryptoFailure;
     for (int i = 0; i < count(); ++i) {
         X509* item = at(i)->handle();
-        if (at(i)->isSelfSigned()) {
+        if (ownRoots && at(i)->isSelfSigned()) {
             if (X509_STORE_add_cert(store.get(), item) != 1)
                 return kLyXCryptoFailure;
-        } else if (X509_up_ref(item) != 1 || !sk_X509_push(untrusted.get(), item)) {
+        } else if (X509_up_ref(item) != 1) {
+            return kLyXCryptoFailure;
+        } else if (!sk_X509_push(untrusted.get(), item)) {
+            X509_free(item);
             return kLyXCryptoFailure;
         }
     }

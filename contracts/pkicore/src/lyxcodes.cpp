@@ -1,5 +1,7 @@
 #include "pkicore/lyxcodes.h"
 
+#include "pkicore/corecodes.h"
+
 #include "ossl_util.h"
 
 #include <baselib/translation.h>
@@ -47,4 +49,16 @@ std::string pkicoreCodeText(TResult code) {
         if (entry.code == code)
             return vdnTranslateString(entry.text);
     return {};
+}
+
+TResult LyX_RegisterFacilityTexts(TFacilityTextFunc containerTexts) {
+    auto text = [containerTexts = std::move(containerTexts)](TResult code) -> TCString {
+        if (TCString own = pkicoreCodeText(code); !own.empty())
+            return own;
+        if (TCString own = pkicoreCfgCodeText(code); !own.empty())
+            return own;
+        return containerTexts ? containerTexts(code) : TCString();
+    };
+    return BLIB_AddFacilityMessages(kLyXFacility, std::move(text), "LyX",
+                                    TR_NOOP("Библиотека PKI"));
 }

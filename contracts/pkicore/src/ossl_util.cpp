@@ -4,17 +4,10 @@
 #include "pkicore/profiles.h"
 
 #include <baselib/translation.h>
-#include <baselib/types.h>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/sha.h>
-
-#include <unistd.h>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace pkicore {
 
@@ -146,74 +139,6 @@ std::string extensionValueText(X509_EXTENSION* extension) {
 
 std::string profileText(int profile) {
     return getProfileCaptionInt(profile) + " (" + std::to_string(profile) + ")";
-}
-
-namespace {
-
-bool looksLikeText(std::string_view content) {
-    for (unsigned char c : content)
-        if (c < 0x09 || (c > 0x0D && c < 0x20) || c >= 0x7F)
-            return false;
-    return !content.empty();
-}
-
-}  // namespace
-
-TResult derFromFileContent(std::string_view content, std::string& der) {
-    constexpr std::string_view begin = "-----BEGIN ";
-    std::size_t start = content.find(begin);
-    if (start != std::string_view::npos) {
-        std::size_t bodyStart = content.find('\n', start);
-        std::size_t end = content.find("-----END ", start);
-        if (bodyStart == std::string_view::npos || end == std::string_view::npos || end < bodyStart)
-            return kLyXBadEncoding;
-        if (!tcs::fromBase64(content.substr(bodyStart + 1, end - bodyStart - 1), der) ||
-            der.empty())
-            return kLyXBadEncoding;
-        return kResultOk;
-    }
-    if (!content.empty() && static_cast<unsigned char>(content[0]) == 0x30) {
-        der.assign(content);
-        return kResultOk;
-    }
-    if (looksLikeText(content)) {
-        if (!tcs::fromBase64(content, der) || der.empty())
-            return kLyXBadEncoding;
-        return kResultOk;
-    }
-    der.assign(content);
-    return kResultOk;
-}
-
-TResult readWholeFile(const std::string& path, std::string& content) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return kLyXFileRead;
-    content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return file.bad() ? kLyXFileRead : kResultOk;
-}
-
-TResult writeWholeFile(const std::string& path, const void* data, std::size_t length) {
-    std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return kLyXFileWrite;
-        file.write(static_cast<const char*>(data), static_cast<std::streamsize>(length));
-        file.flush();
-        if (!file) {
-            file.close();
-            std::remove(temporary.c_str());
-            return kLyXFileWrite;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::remove(temporary.c_str());
-        return kLyXFileWrite;
-    }
-    return kResultOk;
 }
 
 }  // namespace pkicore

@@ -39,13 +39,6 @@ std::string extensionValueText(X509_EXTENSION* extension);
 // The profile's caption with its number ("Профиль ЭП (21)").
 std::string profileText(int profile);
 
-// Turns the content of a certificate, request or list file into DER: DER as it is, PEM (the first
-// block), or bare Base64 of the DER. kLyXBadEncoding when text does not decode.
-TResult derFromFileContent(std::string_view content, std::string& der);
-TResult readWholeFile(const std::string& path, std::string& content);
-// Atomic write: a temporary file in the same folder, then rename.
-TResult writeWholeFile(const std::string& path, const void* data, std::size_t length);
-
 // Copies DER of i2d into an OPENSSL_malloc buffer for toDER; returns its length (0: none).
 template <typename T, typename I2D>
 int derOut(const T* object, I2D i2d, unsigned char** out) {

@@ -13,41 +13,37 @@ bool TLyXNPkcs7::initCertList(TLyXCertificateSource function, void* source) {
     return !certs_.empty();
 }
 
-TLyXPkcs7::TLyXPkcs7(const TLyX509List& certificates) : TLyXNPkcs7(lyxClassPkcs7) {
+TLyXPkcs7::TLyXPkcs7(const TLyX509List& certificates)
+    : TLyXNPkcs7(lyxClassPkcs7), der_(certificates.toP7()) {
     mutableCerts() = certificates;
-    loaded_ = true;
 }
 
 TResult TLyXPkcs7::fromDER(const void* der, std::size_t length) {
-    loaded_ = false;
+    der_.clear();
+    mutableCerts().clear();
+    const auto* bytes = static_cast<const unsigned char*>(der);
+    const unsigned char* cursor = bytes;
+    Pkcs7Ptr pkcs7(der && length && length <= 0x7FFFFFFF
+                       ? d2i_PKCS7(nullptr, &cursor, static_cast<long>(length))
+                       : nullptr);
+    if (!pkcs7 || cursor != bytes + length)
+        return kLyXBadDer;
     TLyX509List certificates;
-    const auto* cursor = static_cast<const unsigned char*>(der);
-    Pkcs7Ptr pkcs7(der && length ? d2i_PKCS7(nullptr, &cursor, static_cast<long>(length))
-                                 : nullptr);
-    if (!pkcs7 || cursor != static_cast<const unsigned char*>(der) + length) {
-        mutableCerts().clear();
+    if (TResult code = certificates.fromBin(der, length);
+        isErrorCode(code) && code != kLyXEmptyChain)
         return kLyXBadDer;
-    }
-    TResult code = certificates.fromBin(der, length);
-    if (isErrorCode(code) && code != kLyXEmptyChain) {
-        mutableCerts().clear();
-        return kLyXBadDer;
-    }
     mutableCerts() = std::move(certificates);
-    loaded_ = true;
+    der_.assign(bytes, bytes + length);
     return kResultOk;
 }
 
 int TLyXPkcs7::toDER(unsigned char** out) const {
     if (out)
         *out = nullptr;
-    if (!loaded_ || !out)
+    if (der_.empty() || !out)
         return 0;
-    std::vector<unsigned char> der = certList().toP7();
-    if (der.empty())
-        return 0;
-    *out = static_cast<unsigned char*>(OPENSSL_memdup(der.data(), der.size()));
-    return *out ? static_cast<int>(der.size()) : 0;
+    *out = static_cast<unsigned char*>(OPENSSL_memdup(der_.data(), der_.size()));
+    return *out ? static_cast<int>(der_.size()) : 0;
 }
 
 std::string TLyXPkcs7::ownerName() const {

@@ -4,15 +4,10 @@
 #include "ossl_util.h"
 #include "pkicore/htmlview.h"
 #include "pkicore/lyxcodes.h"
-#include "pkicore/objtexts.h"
 
 using namespace pkicore;
 
 namespace {
-
-using X509StackPtr =
-    std::unique_ptr<STACK_OF(X509),
-                    decltype([](STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); })>;
 
 X509StackPtr stackOf(const TLyX509List& certificates) {
     X509StackPtr stack(sk_X509_new_null());

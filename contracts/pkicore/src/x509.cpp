@@ -2,6 +2,7 @@
 
 #include <baselib/translation.h>
 #include "extensions.h"
+#include "filecontent.h"
 #include "ossl_util.h"
 #include "pkicore/htmlview.h"
 #include "pkicore/lyxcodes.h"

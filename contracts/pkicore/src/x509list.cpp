@@ -1,20 +1,15 @@
 #include "pkicore/x509list.h"
 
+#include "filecontent.h"
 #include "ossl_util.h"
 #include "pkicore/lyxcodes.h"
 #include "pkicore/pkcs7.h"
-
-#include <openssl/pem.h>
 
 #include <cstring>
 
 using namespace pkicore;
 
 namespace {
-
-using X509StackPtr =
-    std::unique_ptr<STACK_OF(X509),
-                    decltype([](STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); })>;
 
 // Certificates of a PKCS#7 SignedData (also a certs-only bundle).
 STACK_OF(X509) * pkcs7Certificates(PKCS7* pkcs7) {
@@ -64,6 +59,8 @@ int TLyX509List::indexOf(const TLyX509* certificate) const {
 }
 
 int TLyX509List::add(std::unique_ptr<TLyX509> certificate) {
+    if (!certificate)
+        return -1;
     items_.push_back(std::move(certificate));
     return count() - 1;
 }

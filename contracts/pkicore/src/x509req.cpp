@@ -4,12 +4,9 @@
 #include "extensions.h"
 #include "ossl_util.h"
 #include "pkicore/htmlview.h"
-#include "pkicore/kindflags.h"
 #include "pkicore/lyxcodes.h"
 #include "pkicore/objtexts.h"
 #include "pkicore/requestattributes.h"
-
-#include <openssl/ec.h>
 
 using namespace pkicore;
 

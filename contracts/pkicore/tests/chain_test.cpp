@@ -6,6 +6,7 @@
 
 #include "pkicore/certchain.h"
 #include "pkicore/lyxcodes.h"
+#include "pkicore/pkcs7.h"
 
 #include <regex>
 
@@ -288,8 +289,16 @@ TEST_F(ChainTest, BundleMadeByOpensslIsReadInAnyOrderAndWrittenBack) {
         EXPECT_EQ(chain.byKeyID(id.data(), id.size()), chain.findSigner(*chain.getFirst()));
         EXPECT_EQ(chain.byKeyIDStr("not hex"), nullptr);
     }
+    // The service hands a chain out as a PKCS#7 object; the chain is filled from it.
+    std::string bundle = testpki::readFile(dir.file("chain.DER"));
+    TLyXPkcs7 pkcs7;
+    ASSERT_EQ(pkcs7.fromDER(bundle.data(), bundle.size()), kResultOk);
+    EXPECT_EQ(pkcs7.numCert(), 3);
     TCXCertsChain chain;
-    ASSERT_EQ(chain.readP7(dir.file("chain.DER")), kResultOk);
+    ASSERT_EQ(chain.fromPKCS7(pkcs7), kResultOk);
+    int verified = -1;
+    EXPECT_EQ(chain.verify(verified), kResultOk);
+    EXPECT_EQ(pkcs7.der(), std::vector<unsigned char>(bundle.begin(), bundle.end()));
     for (bool pem : {false, true}) {
         std::string written = dir.file(pem ? "ours.pem" : "ours.der"), output;
         ASSERT_EQ(chain.writeP7(written, pem), kResultOk);
@@ -305,6 +314,24 @@ TEST_F(ChainTest, BundleMadeByOpensslIsReadInAnyOrderAndWrittenBack) {
         EXPECT_EQ(back.count(), 3);
     }
     EXPECT_EQ(TLyX509List().writeP7(dir.file("none/x.p7b"), false), kLyXFileWrite);
+}
+
+TEST_F(ChainTest, GivenTrustedRootsReplaceTheChainsOwn) {
+    Issued root = testpki::makeCert({.commonName = "Root", .ca = true});
+    Issued stranger = testpki::makeCert({.commonName = "Stranger", .ca = true});
+    Issued leaf = testpki::makeCert({.commonName = "Leaf"}, &root);
+    TCXCertsChain chain;
+    chain.add(std::make_unique<TLyX509>(leaf.cert.get()));
+    chain.add(std::make_unique<TLyX509>(root.cert.get()));
+    TLyX509List trusted;
+    trusted.add(std::make_unique<TLyX509>(stranger.cert.get()));
+    chain.setTrustedRoots(trusted);
+    int index = -1;
+    EXPECT_EQ(chain.verify(index), kLyXUntrustedRoot);
+    EXPECT_EQ(index, 2);
+    trusted.add(std::make_unique<TLyX509>(root.cert.get()));
+    chain.setTrustedRoots(trusted);
+    EXPECT_EQ(chain.verify(index), kResultOk);
 }
 
 TEST_F(ChainTest, CheckFunctionCanRefuseACertificateOfThePath) {

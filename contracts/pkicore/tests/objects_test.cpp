@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pkicore/corecodes.h"
 #include "pkicore/crl.h"
 #include "pkicore/htmlview.h"
 #include "pkicore/kindflags.h"
@@ -80,6 +81,31 @@ TEST_F(ObjectsTest, EveryClassIsBuiltAndRoundTripsItsDer) {
     }
     EXPECT_EQ(buildLyXBase(5), nullptr);
     EXPECT_EQ(buildLyXBase(0), nullptr);
+}
+
+// Truncated and corrupted DER of every class is refused or read, never crashes, and what is read
+// still renders.
+TEST_F(ObjectsTest, DamagedDerOfEveryClassIsHandled) {
+    for (const auto& [objectClass, der] : derOfEveryClass()) {
+        SCOPED_TRACE(objectClass);
+        for (std::size_t length = 0; length < der.size(); ++length) {
+            std::unique_ptr<TLyX509Base> object = buildLyXBase(objectClass);
+            ASSERT_EQ(object->fromDER(der.data(), length), kLyXBadDer) << length;
+            ASSERT_TRUE(object->empty());
+        }
+        for (std::size_t at = 0; at < der.size(); ++at) {
+            std::vector<unsigned char> damaged = der;
+            damaged[at] ^= 0x5A;
+            std::unique_ptr<TLyX509Base> object = buildLyXBase(objectClass);
+            TResult code = object->fromDER(damaged.data(), damaged.size());
+            ASSERT_TRUE(code == kResultOk || code == kLyXBadDer) << at;
+            ASSERT_EQ(object->empty(), code != kResultOk) << at;
+            std::string page;
+            object->htmlDescription(page, 0);
+            object->kindFlags();
+            object->ownerName();
+        }
+    }
 }
 
 TEST_F(ObjectsTest, CaptionsNameTheClass) {
@@ -187,6 +213,18 @@ TEST_F(ObjectsTest, DisplayTexts) {
     EXPECT_EQ(getFlagsDescriprion(1u << 30), "роль 30");
     EXPECT_EQ(pkicoreCodeText(kLyXRevoked), "Сертификат отозван");
     EXPECT_EQ(pkicoreCodeText(0xC0800180u), "");
+}
+
+TEST_F(ObjectsTest, FacilityTextsReachBaselib) {
+    ASSERT_EQ(LyX_RegisterFacilityTexts([](TResult code) -> TCString {
+                  return code == kLyXNoKeys ? "container text" : "";
+              }),
+              kResultOk);
+    EXPECT_EQ(BLIB_GetTextMessage(kLyXChainBroken), pkicoreCodeText(kLyXChainBroken));
+    EXPECT_EQ(BLIB_GetTextMessage(kLyXNoKeys), "container text");
+    EXPECT_EQ(BLIB_GetTextMessage(kLyXUnknownMacro), pkicoreCfgCodeText(kLyXUnknownMacro));
+    EXPECT_EQ(BLIB_GetFacilityCaption(kLyXRevoked), "Библиотека PKI");
+    BLIB_RemoveFacilityMessages(kLyXFacility);
 }
 
 }  // namespace

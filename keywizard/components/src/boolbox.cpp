@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "framework/translate.h"
+#include "pkicore/flagdescriptors.h"
 
 TCBoolBox::TCBoolBox(QWidget* parent) : TCFlagsBox(parent) {
     setListType(TCCheckListType::clsSingleSelection);
@@ -32,3 +33,41 @@ bool TCBoolBox::setTextValue(const TCString& text) {
 }
 
 TCString TCBoolBox::getTextValue() const { return checked() != 0 ? "TRUE" : "FALSE"; }
+
+TCDescriptedFlagsBox::TCDescriptedFlagsBox(QWidget* parent) : TCFlagsBox(parent) {
+    setReadOnly(true);
+    fillFromDescriptors();
+}
+
+void TCDescriptedFlagsBox::fillFromDescriptors() {
+    clearItems();
+    for (int bit = 0; bit < 32; ++bit) {
+        const std::uint32_t mask = 1u << bit;
+        const TCString description = getFlagBitDescription(mask);
+        if (!description.empty()) {
+            AddItem(QString::fromStdString(description), mask);
+        }
+    }
+}
+
+bool TCDescriptedFlagsBox::setTextValue(const TCString& text) {
+    if (ConvertValue) {
+        model().setText(QString::fromStdString(text).replace(QStringLiteral(", "),
+                                                             QStringLiteral(",")));
+        setChecked(checked());
+        return true;
+    }
+    bool ok = false;
+    const qulonglong mask = QString::fromStdString(text).trimmed().toULongLong(&ok, 0);
+    if (ok) {
+        setChecked(mask);
+    }
+    return ok;
+}
+
+TCString TCDescriptedFlagsBox::getTextValue() const {
+    if (ConvertValue) {
+        return describeFlagBits(static_cast<std::uint32_t>(checked()));
+    }
+    return QString::asprintf("0x%llX", checked()).toStdString();
+}

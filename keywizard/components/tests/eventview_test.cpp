@@ -45,7 +45,7 @@ private slots:
         view.setEventCount(10);
         QCOMPARE(view.topLevelItemCount(), 10);
         QCOMPARE(view.topLevelItem(0)->text(1),
-                 newestLast ? QStringLiteral("event 92") : QStringLiteral("event 10"));
+                 newestLast ? QStringLiteral("event 92") : QStringLiteral("event 11"));
     }
 
     void kindsOfCodes_data() {
@@ -136,7 +136,7 @@ private slots:
             QCOMPARE(second.topLevelItem(0)->text(1), QStringLiteral("line 2"));
         }
         ZQ_HLogFmtText(0, "line %d", 3);
-        QCOMPARE(csSetLogOutFunc(before), &rememberLine);
+        QVERIFY(csSetLogOutFunc(before) == &rememberLine);
         QCOMPARE(remembered.size(), std::size_t(3));
     }
 

@@ -5,7 +5,8 @@
 
 namespace hsmproxyd {
 
-void serveConnection(int socket, RequestDispatcher& dispatcher, std::uint32_t maxFrameSize) {
+void serveConnection(int socket, RequestDispatcher& dispatcher, std::uint32_t maxFrameSize,
+                     std::chrono::microseconds spin) {
     hsmproxy::rpc_message request;
     hsmproxy::rpc_message response;
     if (!request.init(hsmproxy::rpc_default_allocator) ||
@@ -13,7 +14,7 @@ void serveConnection(int socket, RequestDispatcher& dispatcher, std::uint32_t ma
         logMessage(LogLevel::error, "out of memory for a connection's messages");
         return;
     }
-    FrameChannel channel(socket, maxFrameSize);
+    FrameChannel channel(socket, maxFrameSize, spin);
     for (;;) {
         switch (channel.receive(request.buffer)) {
             case FrameStatus::frame:

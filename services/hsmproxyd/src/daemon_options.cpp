@@ -64,6 +64,12 @@ std::optional<DaemonOptions> parseDaemonOptions(int argc, const char* const* arg
                 error = "--worker-linger needs a number of seconds";
                 return std::nullopt;
             }
+        } else if (name == "--spin-us") {
+            if (!parseNumber(value, options.spinMicroseconds) || options.spinMicroseconds < 0 ||
+                options.spinMicroseconds > 10000) {
+                error = "--spin-us needs a number of microseconds up to 10000";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option: " + std::string(name);
             return std::nullopt;
@@ -95,6 +101,8 @@ std::string daemonUsage() {
            "  --max-frame BYTES    largest request frame accepted (default 16777216)\n"
            "  --worker-linger SEC  how long an application's worker outlives its last\n"
            "                       connection (default 10)\n"
+           "  --spin-us USEC       how long a connection stays awake for its next request\n"
+           "                       before it sleeps (default 50; 0 never spins)\n"
            "  --help               this text\n"
            "\n"
            "When listening, prints \"hsmproxyd: ready on ADDRESS\" on standard output with the\n"

@@ -13,6 +13,7 @@ namespace hsmproxyd {
 inline constexpr std::uint32_t kDefaultMaxFrameSize = 16u << 20;
 inline constexpr std::uint32_t kMinMaxFrameSize = 4096;
 inline constexpr int kDefaultWorkerLingerSeconds = 10;
+inline constexpr int kDefaultSpinMicroseconds = 50;
 
 struct DaemonOptions {
     std::string modulePath;
@@ -22,6 +23,8 @@ struct DaemonOptions {
     bool useSyslog = false;
     std::uint32_t maxFrameSize = kDefaultMaxFrameSize;
     int workerLingerSeconds = kDefaultWorkerLingerSeconds;
+    // How long a connection's thread stays awake for the next request before it blocks.
+    int spinMicroseconds = kDefaultSpinMicroseconds;
     bool help = false;
     // Internal: the process serves one application identifier on the control socket at fd 3.
     bool worker = false;

@@ -22,10 +22,21 @@ ssize_t receiveSome(int socket, unsigned char* into, size_t size) {
     return got;
 }
 
+// Polls without blocking until data arrives or the spin time is over; the receive that follows
+// then finds the data at once or blocks as usual.
+void spinUntilReadable(int socket, std::chrono::microseconds spin) {
+    const auto deadline = std::chrono::steady_clock::now() + spin;
+    unsigned char probe;
+    while (::recv(socket, &probe, 1, MSG_PEEK | MSG_DONTWAIT) < 0 &&
+           (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) &&
+           std::chrono::steady_clock::now() < deadline) {
+    }
+}
+
 }  // namespace
 
-FrameChannel::FrameChannel(int socket, std::uint32_t maxFrameSize)
-    : socket_(socket), maxFrameSize_(maxFrameSize), staging_(kStagingSize) {}
+FrameChannel::FrameChannel(int socket, std::uint32_t maxFrameSize, std::chrono::microseconds spin)
+    : socket_(socket), maxFrameSize_(maxFrameSize), spin_(spin), staging_(kStagingSize) {}
 
 bool FrameChannel::fill(size_t wanted, FrameStatus& status) {
     if (end_ - begin_ >= wanted) {
@@ -37,6 +48,9 @@ bool FrameChannel::fill(size_t wanted, FrameStatus& status) {
         begin_ = 0;
     }
     while (end_ < wanted) {
+        if (end_ == 0 && spin_.count() > 0) {
+            spinUntilReadable(socket_, spin_);
+        }
         const ssize_t got = receiveSome(socket_, staging_.data() + end_, staging_.size() - end_);
         if (got <= 0) {
             status = got == 0 ? FrameStatus::closed : FrameStatus::failed;

@@ -1,8 +1,13 @@
 // Frames on one client connection: uint32 big-endian length, then the message. Reads go through
 // a small staging area so that a whole small request usually costs one receive; a response leaves
 // in one send, header and message together.
+//
+// Waiting for the next request first polls the socket for a short while (`spin`) before blocking:
+// a client's next call usually follows within microseconds, and being awake for it saves the
+// wake-up that otherwise dominates the cost of a small call.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -14,7 +19,7 @@ enum class FrameStatus { frame, closed, truncated, oversized, failed };
 
 class FrameChannel {
 public:
-    FrameChannel(int socket, std::uint32_t maxFrameSize);
+    FrameChannel(int socket, std::uint32_t maxFrameSize, std::chrono::microseconds spin);
 
     // Replaces the buffer's content with the next message. `oversized` leaves the stream
     // unusable (the body is not read).
@@ -27,6 +32,7 @@ private:
 
     int socket_;
     std::uint32_t maxFrameSize_;
+    std::chrono::microseconds spin_;
     std::vector<unsigned char> staging_;
     size_t begin_ = 0;
     size_t end_ = 0;

@@ -28,15 +28,16 @@ public:
 
     int wakeUpFd() const { return wakeUp_.get(); }
 
-    void start(UniqueFd connection, RequestDispatcher& dispatcher, std::uint32_t maxFrameSize) {
+    void start(UniqueFd connection, RequestDispatcher& dispatcher, std::uint32_t maxFrameSize,
+               std::chrono::microseconds spin) {
         std::lock_guard lock(mutex_);
         const int id = nextId_++;
         const int fd = connection.get();
         auto& entry = running_[id];
         entry.fd = fd;
-        entry.thread = std::thread([this, id, &dispatcher, maxFrameSize,
+        entry.thread = std::thread([this, id, &dispatcher, maxFrameSize, spin,
                                     owned = std::move(connection)]() mutable {
-            serveConnection(owned.get(), dispatcher, maxFrameSize);
+            serveConnection(owned.get(), dispatcher, maxFrameSize, spin);
             finished(id, std::move(owned));
         });
     }
@@ -161,7 +162,8 @@ int runWorker(const DaemonOptions& options) {
             if (message.kind == ControlKind::connection && connection.valid()) {
                 ++received;
                 idleReported = false;
-                threads.start(std::move(connection), dispatcher, options.maxFrameSize);
+                threads.start(std::move(connection), dispatcher, options.maxFrameSize,
+                              std::chrono::microseconds(options.spinMicroseconds));
             } else if (message.kind == ControlKind::retire) {
                 retiring = true;
             }

@@ -48,11 +48,12 @@ std::shared_ptr<WorkerSupervisor::Worker> WorkerSupervisor::spawn(std::string& e
     }
     const std::string maxFrame = std::to_string(options_.maxFrameSize);
     const std::string linger = std::to_string(options_.workerLingerSeconds);
+    const std::string spin = std::to_string(options_.spinMicroseconds);
     const std::string level(logLevelName(options_.logLevel));
     std::vector<const char*> arguments = {"hsmproxyd",       "--worker",   "--module",
                                           options_.modulePath.c_str(), "--log-level", level.c_str(),
                                           "--max-frame",     maxFrame.c_str(), "--worker-linger",
-                                          linger.c_str()};
+                                          linger.c_str(),    "--spin-us", spin.c_str()};
     if (options_.useSyslog) {
         arguments.push_back("--syslog");
     }

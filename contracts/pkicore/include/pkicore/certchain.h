@@ -7,7 +7,8 @@
 // Validation (X509_verify_cert): signatures, validity at the verification time, issuer and subject
 // names, authority/subject key identifiers, CA flags and key usage of issuers, path lengths, and
 // the revocation lists added with addCrl (a certificate whose issuer has no list is not checked for
-// revocation). The self-signed certificates of the chain are its trust anchors.
+// revocation). The trust anchors are the roots given with setTrustedRoots, else the self-signed
+// certificates of the chain itself.
 #pragma once
 
 #include "pkicore/crl.h"
@@ -44,6 +45,8 @@ class TCXCertsChain : public TLyX509List {
 
     void addCrl(const TLyXCrl& crl) { crls_.push_back(crl); }
     void clearCrls() { crls_.clear(); }
+    // Only these certificates end a valid path (an empty list: the chain's own self-signed ones).
+    void setTrustedRoots(const TLyX509List& roots) { trustedRoots_ = roots; }
     // The time the validity is judged at; 0 (the default) = the current time.
     void setVerifyTime(std::time_t at) { verifyTime_ = at; }
 
@@ -56,6 +59,7 @@ class TCXCertsChain : public TLyX509List {
                        void* context) const;
 
     std::vector<TLyXCrl> crls_;
+    TLyX509List trustedRoots_;
     std::time_t verifyTime_ = 0;
     TCXChainCheckFunc check_ = nullptr;
     void* checkContext_ = nullptr;

@@ -7,6 +7,7 @@
 //                   they add their codes here, in that block)
 #pragma once
 
+#include <baselib/messages.h>
 #include <baselib/result.h>
 
 #include <string>
@@ -52,5 +53,9 @@ constexpr TResult kLyXNotSigned = 0xC080010Cu;   // a signed object carries no s
 constexpr TResult kLyXSignerNotFound = 0xC080010Du;  // the certificate of a signer is not at hand
 
 // Text of one of the codes above, translated; empty for codes this library does not own.
-// The facility's registered text function (the key-container library's) asks here first.
 std::string pkicoreCodeText(TResult code);
+
+// Registers the facility's text function with baselib (short name "LyX"): it gives this library's
+// texts (both blocks) and, for any other code of the facility, the text of `containerTexts` (the
+// key-container library's own codes; may be empty). Registering again replaces the function.
+TResult LyX_RegisterFacilityTexts(TFacilityTextFunc containerTexts);

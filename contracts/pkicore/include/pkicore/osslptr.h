@@ -43,6 +43,12 @@ using CertPoliciesPtr = std::unique_ptr<CERTIFICATEPOLICIES, OsslDeleter<CERTIFI
 using AuthKeyIdPtr = std::unique_ptr<AUTHORITY_KEYID, OsslDeleter<AUTHORITY_KEYID_free>>;
 using BignumPtr = std::unique_ptr<BIGNUM, OsslDeleter<BN_free>>;
 
+// A stack of certificates that owns a reference of each.
+struct X509StackDeleter {
+    void operator()(STACK_OF(X509) * stack) const { sk_X509_pop_free(stack, X509_free); }
+};
+using X509StackPtr = std::unique_ptr<STACK_OF(X509), X509StackDeleter>;
+
 // A DER or text buffer allocated by OpenSSL (OPENSSL_malloc), released with OPENSSL_free.
 struct OsslBufferDeleter {
     void operator()(void* p) const { OPENSSL_free(p); }

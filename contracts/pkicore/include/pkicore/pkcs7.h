@@ -25,7 +25,8 @@ class TLyXNPkcs7 : public TLyX509Base {
     TLyX509List certs_;
 };
 
-// A PKCS#7 SignedData that only carries certificates (".p7b", class 20).
+// A PKCS#7 SignedData that carries certificates (".p7b", class 20). Its DER is the one it was read
+// from, or the bundle of the list it was made of.
 class TLyXPkcs7 : public TLyXNPkcs7 {
   public:
     TLyXPkcs7() : TLyXNPkcs7(lyxClassPkcs7) {}
@@ -33,10 +34,10 @@ class TLyXPkcs7 : public TLyXNPkcs7 {
 
     TResult fromDER(const void* der, std::size_t length) override;
     int toDER(unsigned char** out) const override;
-    bool empty() const override { return certList().empty() && !loaded_; }
+    bool empty() const override { return der_.empty(); }
     void htmlDescription(std::string& text, int forPrint) const override;
     std::string ownerName() const override;
 
   private:
-    bool loaded_ = false;
+    std::vector<unsigned char> der_;
 };

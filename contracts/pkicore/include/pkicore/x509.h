@@ -46,10 +46,12 @@ class TLyX509 : public TLyX509Base {
     // The subject's serialNumber attribute (NID 105), empty when absent.
     std::string getSubjectSerial() const;
     std::time_t getNotBefore_time() const;
-    // End of validity; local: as local time (true) or UTC (false) in the time_t sense of mktime.
-    std::time_t getNotAfter_time(bool local = true) const;
+    // End of validity. utc true: seconds since 1970 (the usual time_t); false: the UTC calendar
+    // reading taken as local time (for displays that show it without a zone).
+    std::time_t getNotAfter_time(bool utc = true) const;
     // 0 when valid at `at` (0 = now); kLyXExpired after the end, kLyXNotYetValid before the start.
     TResult isExpired_l(std::time_t at) const;
+    // A start certificate carries our role <arc>.2.0 in its extended key usage (kindflags.h).
     bool isStart() const { return (kindFlags() & lyxKindStart) != 0; }
     bool isCA() const { return (kindFlags() & lyxKindCA) != 0; }
     bool isSelfSigned() const;

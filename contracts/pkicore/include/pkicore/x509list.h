@@ -25,7 +25,7 @@ class TLyX509List {
     // The certificate at index, or null outside the list.
     TLyX509* at(int index) const;
     int indexOf(const TLyX509* certificate) const;
-    // Takes ownership; returns the index.
+    // Takes ownership; returns the index (-1 for null).
     int add(std::unique_ptr<TLyX509> certificate);
     int addCopy(const TLyX509& certificate);
     void clear() { items_.clear(); }

@@ -34,7 +34,7 @@ Pkcs11Backend::Pkcs11Backend(Backend backend, std::vector<std::string> daemonArg
         case Backend::direct:
             break;
         case Backend::local:
-            listen = folder_.file("hsm.sock");
+            listen = folder_.file("hsm.pkcs11");
             break;
         case Backend::tcp:
             listen = "tcp://127.0.0.1:0";
@@ -95,7 +95,7 @@ Pkcs11Backend::~Pkcs11Backend() {
 }
 
 bool Pkcs11Backend::startDaemon(const std::string& listen) {
-    std::vector<std::string> arguments = {"--listen", listen, "--log-level", "debug"};
+    std::vector<std::string> arguments = {"--listen", listen};
     if (!pskFile_.empty()) {
         arguments.insert(arguments.end(), {"--psk-file", pskFile_});
     }

@@ -14,3 +14,17 @@ public:
     // "TRUE" or "FALSE".
     TCString getTextValue() const override;
 };
+
+// Filled from the core library's registered kind-flag bits: one item per described bit.
+class TCDescriptedFlagsBox : public TCFlagsBox {
+    Q_OBJECT
+public:
+    explicit TCDescriptedFlagsBox(QWidget* parent = nullptr);
+
+    // With ConvertValue the text value is the bits' descriptions, else the mask in hexadecimal.
+    bool ConvertValue = false;
+    void fillFromDescriptors();
+
+    bool setTextValue(const TCString& text) override;
+    TCString getTextValue() const override;
+};
