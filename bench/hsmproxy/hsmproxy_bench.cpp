@@ -136,7 +136,7 @@ void BM_SignEcdsaP256(benchmark::State& state, Backend kind) {
 
 // Console output plus the rates, for the ratios.
 class RateReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
     for (const Backend kind : {Backend::direct, Backend::local}) {
         const std::string suffix = "/" + pkcs11test::backendName(kind);
         benchmark::RegisterBenchmark(("GetInfo" + suffix).c_str(), BM_GetInfo, kind)->UseRealTime();
-        benchmark::RegisterBenchmark(("GenerateRandom32" + suffix).c_str(), BM_GenerateRandom32, kind)
+        benchmark::RegisterBenchmark(("GenerateRandom32" + suffix).c_str(), BM_GenerateRandom32,
+                                     kind)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("FindPrivateKeys" + suffix).c_str(), BM_FindPrivateKeys, kind)
             ->UseRealTime();

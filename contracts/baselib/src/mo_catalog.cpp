@@ -34,7 +34,10 @@ class MoReader {
         count_ = *count;
         originals_ = *originals;
         translations_ = *translations;
-        return true;
+        // Both tables must lie inside the data before their count sizes anything.
+        const std::uint64_t tableBytes = static_cast<std::uint64_t>(count_) * 8;
+        return originals_ + tableBytes <= data_.size() &&
+               translations_ + tableBytes <= data_.size();
     }
 
     std::uint32_t count() const { return count_; }

@@ -47,6 +47,13 @@ int daysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
+// The date and clock fields in their ranges, for any year.
+bool fieldsInRange(const TCWinSysTime& time) {
+    return time.wMonth >= 1 && time.wMonth <= 12 && time.wDay >= 1 &&
+           time.wDay <= daysInMonth(time.wYear, time.wMonth) && time.wHour < 24 &&
+           time.wMinute < 60 && time.wSecond < 60 && time.wMilliseconds < 1000;
+}
+
 // Reads exactly `count` digits at text[pos] into value.
 bool readDigits(std::string_view text, std::size_t& pos, std::size_t count, int& value) {
     if (pos + count > text.size()) {
@@ -163,9 +170,7 @@ TCWinSysTime TCWinSysTime::fromTime(std::time_t time, std::uint16_t milliseconds
 }
 
 bool TCWinSysTime::isValid() const {
-    return wYear >= 1900 && wMonth >= 1 && wMonth <= 12 && wDay >= 1 &&
-           wDay <= daysInMonth(wYear, wMonth) && wHour < 24 && wMinute < 60 && wSecond < 60 &&
-           wMilliseconds < 1000;
+    return wYear >= 1900 && fieldsInRange(*this);
 }
 
 std::time_t TCWinSysTime::toTime() const {
@@ -237,13 +242,19 @@ bool TCWinSysTime::fromTextDateTimeZ(std::string_view text, TCWinSysTime& out) {
     asWritten.wMinute = static_cast<std::uint16_t>(minute);
     asWritten.wSecond = static_cast<std::uint16_t>(second);
     asWritten.wMilliseconds = static_cast<std::uint16_t>(millis);
-    if (!asWritten.isValid()) {
+    // The written year may lie before 1900 (the UTC form of early local times); the moment may not.
+    if (!fieldsInRange(asWritten)) {
         return false;
     }
     std::tm calendar = toCalendar(asWritten);
     calendar.tm_isdst = 0;
     const std::time_t utcTime = timegm(&calendar) - offset;
-    out = fromTime(utcTime, asWritten.wMilliseconds);
+    const TCWinSysTime local = fromTime(utcTime, asWritten.wMilliseconds);
+    // Locally it must fall in the years the calendar form and the four-digit text hold.
+    if (!local.isValid() || local.wYear > 9999) {
+        return false;
+    }
+    out = local;
     return true;
 }
 

@@ -121,19 +121,32 @@ TEST_F(TimeTest, ZoneMarkedTextRoundTrips) {
     EXPECT_EQ(parsed.toTime(), kSummerMoment);
 }
 
+TEST_F(TimeTest, EarliestLocalYearRoundTripsThroughUtc) {
+    // Local 1900 begins at 1899-12-31T22:00:00Z in the pinned zone.
+    TCWinSysTime local;
+    ASSERT_TRUE(TCWinSysTime::fromTextDateTimeZ("1900-01-01T00:09:59+02:00", local));
+    const TCString utc = local.toTextDateTimeZ(true, false);
+    EXPECT_EQ(utc, "1899-12-31T22:09:59Z");
+    TCWinSysTime parsed;
+    ASSERT_TRUE(TCWinSysTime::fromTextDateTimeZ(utc, parsed));
+    EXPECT_EQ(parsed, local);
+}
+
 TEST_F(TimeTest, MalformedZoneMarkedTextIsRefused) {
     constexpr const char* kBad[] = {
         "",
         "2024-07-15",
-        "2024-07-15T12:30:45",       // no zone
-        "2024-07-15 12:30:45Z",      // no 'T'
-        "2024-13-15T12:30:45Z",      // month
-        "2023-02-29T12:30:45Z",      // not a leap year
-        "2024-07-15T24:00:00Z",      // hour
-        "2024-07-15T12:30:45.1Z",    // milliseconds need three digits
-        "2024-07-15T12:30:45+3:00",  // offset
-        "2024-07-15T12:30:45Zjunk",  // trailing text
-        "２０２４-07-15T12:30:45Z",  // not ASCII digits
+        "2024-07-15T12:30:45",        // no zone
+        "2024-07-15 12:30:45Z",       // no 'T'
+        "2024-13-15T12:30:45Z",       // month
+        "2023-02-29T12:30:45Z",       // not a leap year
+        "2024-07-15T24:00:00Z",       // hour
+        "2024-07-15T12:30:45.1Z",     // milliseconds need three digits
+        "2024-07-15T12:30:45+3:00",   // offset
+        "2024-07-15T12:30:45Zjunk",   // trailing text
+        "２０２４-07-15T12:30:45Z",   // not ASCII digits
+        "1900-01-01T00:09:59+03:00",  // locally still 1899
+        "9999-12-31T23:59:59-01:00",  // locally already 10000
     };
     for (const char* text : kBad) {
         SCOPED_TRACE(text);

@@ -87,6 +87,16 @@ TEST_F(TranslationTest, MissingOrDamagedCatalogGivesTheInput) {
     EXPECT_STREQ(vdnTranslateString("Ошибка"), "Ошибка");
 }
 
+TEST_F(TranslationTest, CatalogCountingMoreEntriesThanItHoldsIsSkipped) {
+    writeCatalog("uk", "a", "msgid \"Ошибка\"\nmsgstr \"Помилка\"\n");
+    // A header claiming 2^32 - 1 entries whose tables start right after it.
+    writeRawCatalog("uk", "b.mo",
+                    std::string("\xDE\x12\x04\x95\0\0\0\0\xFF\xFF\xFF\xFF\x1C\0\0\0\x1C\0\0\0"
+                                "\0\0\0\0\0\0\0\0",
+                                28));
+    EXPECT_STREQ(vdnTranslateString("Ошибка"), "Помилка");
+}
+
 TEST_F(TranslationTest, AllDomainsAreMergedFirstDomainWins) {
     writeCatalog("uk", "alpha", "msgid \"Ключ\"\nmsgstr \"Ключ-альфа\"\n");
     writeCatalog("uk", "beta",

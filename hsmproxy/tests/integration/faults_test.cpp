@@ -78,8 +78,8 @@ TEST_P(ConcurrentSigning, ThirtyTwoThreadsGetCorrectSignatures) {
                 return;
             }
             for (int round = 0; round < kRounds; ++round) {
-                const Bytes digest =
-                    sha256(bytesOf("thread " + std::to_string(t) + " round " + std::to_string(round)));
+                const Bytes digest = sha256(
+                    bytesOf("thread " + std::to_string(t) + " round " + std::to_string(round)));
                 Bytes signature;
                 if (signData(f, session, {CKM_ECDSA, nullptr, 0}, pair.privateKey, digest,
                              signature) != CKR_OK) {

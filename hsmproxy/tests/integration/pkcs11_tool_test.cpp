@@ -9,7 +9,7 @@ namespace pkcs11test {
 namespace {
 
 class Pkcs11Tool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const auto missing = missingTools(true); !missing.empty()) {
             GTEST_SKIP() << missing;
@@ -20,17 +20,23 @@ protected:
         const std::string address = backend_->daemon().address();
         ASSERT_TRUE(address.ends_with(".pkcs11")) << address;
         environment_ = {"HSMPROXY_SOCKET=" + address.substr(0, address.size() - 7)};
+        if (!tools().sanitizerPreload.empty()) {
+            // pkcs11-tool's own leaks are not ours to judge.
+            environment_.push_back("LD_PRELOAD=" + tools().sanitizerPreload);
+            environment_.push_back("ASAN_OPTIONS=detect_leaks=0");
+        }
         makeKey("EC:prime256v1", "02", "ec-key");
     }
 
     void makeKey(const std::string& type, const std::string& id, const std::string& label) {
-        const auto made = direct({"--keypairgen", "--key-type", type, "--id", id, "--label",
-                                  label, "--login", "--pin", kUserPin});
+        const auto made = direct({"--keypairgen", "--key-type", type, "--id", id, "--label", label,
+                                  "--login", "--pin", kUserPin});
         ASSERT_EQ(0, made.exitCode) << made.output;
     }
 
     CommandResult direct(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), {tools().pkcs11Tool, "--module", tools().softhsmModule});
+        arguments.insert(arguments.begin(),
+                         {tools().pkcs11Tool, "--module", tools().softhsmModule});
         return runCommand(arguments);
     }
 

@@ -17,7 +17,7 @@ namespace {
 #define EXPECT_CKR(expected, call) EXPECT_EQ(rvName(expected), rvName(call))
 
 class TokenCases : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     void SetUp() override {
         if (const auto missing = missingTools(); !missing.empty()) {
             GTEST_SKIP() << missing;
@@ -184,11 +184,10 @@ TEST_P(TokenCases, EcdsaSignaturesVerifyWithOpenSsl) {
     ASSERT_FALSE(point.empty());
     const Bytes digest = sha256(bytesOf("ecdsa input"));
     Bytes signature;
-    ASSERT_CKR(CKR_OK, signData(f, session, {CKM_ECDSA, nullptr, 0}, pair.privateKey, digest,
-                                signature));
+    ASSERT_CKR(CKR_OK,
+               signData(f, session, {CKM_ECDSA, nullptr, 0}, pair.privateKey, digest, signature));
     ASSERT_EQ(64u, signature.size());
     EXPECT_TRUE(opensslVerifyEcdsa(point, digest, signature));
-
 }
 
 TEST_P(TokenCases, AesCbcAndGcmCarryTheirParameters) {
@@ -262,12 +261,10 @@ TEST_P(TokenCases, EcdhDerivesTheSameSecretBothWays) {
         CK_ULONG length = 32;
         CK_BBOOL yes = CK_TRUE;
         CK_BBOOL no = CK_FALSE;
-        CK_ATTRIBUTE attributes[] = {{CKA_CLASS, &keyClass, sizeof keyClass},
-                                     {CKA_KEY_TYPE, &keyType, sizeof keyType},
-                                     {CKA_VALUE_LEN, &length, sizeof length},
-                                     {CKA_TOKEN, &no, sizeof no},
-                                     {CKA_SENSITIVE, &no, sizeof no},
-                                     {CKA_EXTRACTABLE, &yes, sizeof yes}};
+        CK_ATTRIBUTE attributes[] = {
+            {CKA_CLASS, &keyClass, sizeof keyClass}, {CKA_KEY_TYPE, &keyType, sizeof keyType},
+            {CKA_VALUE_LEN, &length, sizeof length}, {CKA_TOKEN, &no, sizeof no},
+            {CKA_SENSITIVE, &no, sizeof no},         {CKA_EXTRACTABLE, &yes, sizeof yes}};
         CK_OBJECT_HANDLE secret = CK_INVALID_HANDLE;
         EXPECT_CKR(CKR_OK, f->C_DeriveKey(session, &mechanism, own.privateKey, attributes,
                                           std::size(attributes), &secret));
@@ -283,8 +280,8 @@ TEST_P(TokenCases, DigestSingleAndMultiPartWithLengthQueries) {
     CK_MECHANISM mechanism{CKM_SHA256, nullptr, 0};
     ASSERT_CKR(CKR_OK, f->C_DigestInit(session, &mechanism));
     CK_ULONG length = 0;
-    ASSERT_CKR(CKR_OK, f->C_Digest(session, const_cast<CK_BYTE*>(data.data()), data.size(),
-                                   nullptr, &length));
+    ASSERT_CKR(CKR_OK, f->C_Digest(session, const_cast<CK_BYTE*>(data.data()), data.size(), nullptr,
+                                   &length));
     EXPECT_EQ(32u, length);
     Bytes digest(8);
     length = digest.size();
@@ -310,11 +307,10 @@ TEST_P(TokenCases, FindObjectsAndAttributes) {
     CK_OBJECT_CLASS dataClass = CKO_DATA;
     CK_BBOOL no = CK_FALSE;
     for (const char* label : {"first", "second", "third"}) {
-        CK_ATTRIBUTE attributes[] = {
-            {CKA_CLASS, &dataClass, sizeof dataClass},
-            {CKA_TOKEN, &no, sizeof no},
-            {CKA_LABEL, const_cast<char*>(label), std::strlen(label)},
-            {CKA_VALUE, const_cast<char*>("value"), 5}};
+        CK_ATTRIBUTE attributes[] = {{CKA_CLASS, &dataClass, sizeof dataClass},
+                                     {CKA_TOKEN, &no, sizeof no},
+                                     {CKA_LABEL, const_cast<char*>(label), std::strlen(label)},
+                                     {CKA_VALUE, const_cast<char*>("value"), 5}};
         CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
         ASSERT_CKR(CKR_OK, f->C_CreateObject(session, attributes, std::size(attributes), &object));
     }

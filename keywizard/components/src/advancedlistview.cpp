@@ -16,7 +16,7 @@
 namespace {
 
 class WaitCursor {
-public:
+  public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
@@ -37,12 +37,10 @@ TColumnAlign alignOf(int qtAlign) {
 
 }  // namespace
 
-int compareCells(const QString& a, const QString& b) {
+int compareCells(const QString& a, const QString& b, const QCollator& collator) {
     if (a.isEmpty() || b.isEmpty()) {
         return a.isEmpty() ? (b.isEmpty() ? 0 : -1) : 1;
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator.compare(a, b);
 }
 
@@ -94,6 +92,8 @@ void TCAdvancedListView::sortItems(int column, bool ascending) {
     while (topLevelItemCount() > 0) {
         rows.append(takeTopLevelItem(0));
     }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     const auto compare = [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
         if (OnColumnsCompare) {
             return OnColumnsCompare(a, b, column);
@@ -101,7 +101,7 @@ void TCAdvancedListView::sortItems(int column, bool ascending) {
         if (a->columnCount() <= column || b->columnCount() <= column) {
             return 0;
         }
-        return compareCells(a->text(column), b->text(column));
+        return compareCells(a->text(column), b->text(column), collator);
     };
     // Insertion keeps the order well defined when rows lacking the column compare equal to all.
     const auto before = [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
@@ -225,8 +225,12 @@ void TCAdvancedListView::markFound(int row) {
     }
 }
 
-void TCAdvancedListView::SelectAll() { selectAll(); }
-void TCAdvancedListView::ClearSelection() { clearSelection(); }
+void TCAdvancedListView::SelectAll() {
+    selectAll();
+}
+void TCAdvancedListView::ClearSelection() {
+    clearSelection();
+}
 
 QString TCAdvancedListView::item2String(const QTreeWidgetItem* item) const {
     QString line;

@@ -32,7 +32,9 @@ bool TCBoolBox::setTextValue(const TCString& text) {
     return true;
 }
 
-TCString TCBoolBox::getTextValue() const { return checked() != 0 ? "TRUE" : "FALSE"; }
+TCString TCBoolBox::getTextValue() const {
+    return checked() != 0 ? "TRUE" : "FALSE";
+}
 
 TCDescriptedFlagsBox::TCDescriptedFlagsBox(QWidget* parent) : TCFlagsBox(parent) {
     setReadOnly(true);
@@ -52,8 +54,8 @@ void TCDescriptedFlagsBox::fillFromDescriptors() {
 
 bool TCDescriptedFlagsBox::setTextValue(const TCString& text) {
     if (ConvertValue) {
-        model().setText(QString::fromStdString(text).replace(QStringLiteral(", "),
-                                                             QStringLiteral(",")));
+        model().setText(
+            QString::fromStdString(text).replace(QStringLiteral(", "), QStringLiteral(",")));
         setChecked(checked());
         return true;
     }

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QVBoxLayout>
 
-TCheckBoxes::TCheckBoxes(QWidget* parent) : QGroupBox(parent) { new QVBoxLayout(this); }
+TCheckBoxes::TCheckBoxes(QWidget* parent) : QGroupBox(parent) {
+    new QVBoxLayout(this);
+}
 
 void TCheckBoxes::setItems(const QStringList& items) {
     items_ = items;

@@ -20,17 +20,25 @@ TCompoundEdit::TCompoundEdit(QWidget* parent, QWidget* editor)
     setSizePolicy(editor_->sizePolicy());
 }
 
-bool TCompoundEdit::UpdateEditRect(QRect&) { return false; }
+bool TCompoundEdit::UpdateEditRect(QRect&) {
+    return false;
+}
 
-bool TCompoundEdit::isFocusHandle(const QWidget* widget) const { return widget == editor_; }
+bool TCompoundEdit::isFocusHandle(const QWidget* widget) const {
+    return widget == editor_;
+}
 
-void TCompoundEdit::SetKeyEvent(KeyHandler handler) { keyHandler_ = std::move(handler); }
+void TCompoundEdit::SetKeyEvent(KeyHandler handler) {
+    keyHandler_ = std::move(handler);
+}
 
 bool TCompoundEdit::setTextValue(const TCString& text) {
     return setUCTextValue(QString::fromStdString(text));
 }
 
-TCString TCompoundEdit::getTextValue() const { return getUCTextValue().toStdString(); }
+TCString TCompoundEdit::getTextValue() const {
+    return getUCTextValue().toStdString();
+}
 
 bool TCompoundEdit::setUCTextValue(const QString& text) {
     if (lineEdit_ != nullptr) {
@@ -43,7 +51,9 @@ QString TCompoundEdit::getUCTextValue() const {
     return lineEdit_ != nullptr ? lineEdit_->text().trimmed() : QString();
 }
 
-QColor TCompoundEdit::getColor() const { return editor_->palette().color(QPalette::Base); }
+QColor TCompoundEdit::getColor() const {
+    return editor_->palette().color(QPalette::Base);
+}
 
 void TCompoundEdit::setColor(const QColor& colour) {
     QPalette palette = editor_->palette();
@@ -51,7 +61,9 @@ void TCompoundEdit::setColor(const QColor& colour) {
     editor_->setPalette(palette);
 }
 
-void TCompoundEdit::enable(bool on) { setEnabled(on); }
+void TCompoundEdit::enable(bool on) {
+    setEnabled(on);
+}
 
 bool TCompoundEdit::isFilled(bool report, const QString& fieldName) {
     return checkFieldFilled(this, !QString::fromStdString(getTextValue()).trimmed().isEmpty(),

@@ -134,7 +134,8 @@ bool TCompoundHistoryEdit::storeHistory() {
 void TCompoundHistoryEdit::showList() {
     list_->clear();
     list_->addItems(history_.entries());
-    const int lines = std::max(std::min(rowsVisible_, static_cast<int>(history_.entries().size())), 2);
+    const int lines =
+        std::max(std::min(rowsVisible_, static_cast<int>(history_.entries().size())), 2);
     const int lineHeight = list_->fontMetrics().height() + kLinePadding;
     list_->setFixedSize(lineEdit()->width(), lines * lineHeight + 2 * list_->frameWidth());
     list_->move(lineEdit()->mapToGlobal(QPoint(0, lineEdit()->height())));
@@ -146,9 +147,13 @@ void TCompoundHistoryEdit::showList() {
     list_->setFocus();
 }
 
-void TCompoundHistoryEdit::hideList() { list_->hide(); }
+void TCompoundHistoryEdit::hideList() {
+    list_->hide();
+}
 
-bool TCompoundHistoryEdit::isListVisible() const { return list_->isVisible(); }
+bool TCompoundHistoryEdit::isListVisible() const {
+    return list_->isVisible();
+}
 
 void TCompoundHistoryEdit::takeSelected() {
     if (QListWidgetItem* item = list_->currentItem()) {

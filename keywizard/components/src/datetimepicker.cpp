@@ -27,7 +27,7 @@ std::time_t toSeconds(const QDate& date, const QTime& time) {
 
 // Forwards the pickers' key presses to a handler.
 class KeyForwarder : public QObject {
-public:
+  public:
     KeyForwarder(QObject* parent, TCompoundEdit::KeyHandler handler)
         : QObject(parent), handler_(std::move(handler)) {}
     bool eventFilter(QObject*, QEvent* event) override {
@@ -35,7 +35,7 @@ public:
                handler_(static_cast<QKeyEvent*>(event));
     }
 
-private:
+  private:
     TCompoundEdit::KeyHandler handler_;
 };
 
@@ -103,10 +103,11 @@ void TUXDateTimePicker::setKind(TDateTimeKind kind) {
 void TUXDateTimePicker::setGrayed(bool grayed) {
     grayed_ = grayed;
     picker_->setReadOnly(grayed);
-    picker_->setButtonSymbols(grayed ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+    picker_->setButtonSymbols(grayed ? QAbstractSpinBox::NoButtons
+                                     : QAbstractSpinBox::UpDownArrows);
     QPalette palette = picker_->palette();
-    palette.setColor(QPalette::Text, palette.color(grayed ? QPalette::Disabled : QPalette::Active,
-                                                   QPalette::Text));
+    palette.setColor(QPalette::Text,
+                     palette.color(grayed ? QPalette::Disabled : QPalette::Active, QPalette::Text));
     picker_->setPalette(palette);
     if (OnGrayed) {
         OnGrayed(this);
@@ -161,7 +162,9 @@ bool TUXDateTimePicker::isFocusHandle(const QWidget* widget) const {
     return widget == picker_ || (widget != nullptr && picker_->isAncestorOf(widget));
 }
 
-void TUXDateTimePicker::setColor(const QColor& colour) { paintBase(picker_, colour); }
+void TUXDateTimePicker::setColor(const QColor& colour) {
+    paintBase(picker_, colour);
+}
 
 void TUXDateTimePicker::enable(bool on) {
     setEnabled(on);
@@ -198,9 +201,13 @@ QWidget* pickerPair(QDateEdit*& date, QTimeEdit*& time) {
 TUXDatetimeEditor::TUXDatetimeEditor(QWidget* parent)
     : TCompoundEdit(parent, pickerPair(date_, time_)) {}
 
-int TUXDatetimeEditor::dateEditWidth() const { return date_->width(); }
+int TUXDatetimeEditor::dateEditWidth() const {
+    return date_->width();
+}
 
-void TUXDatetimeEditor::setDateEditWidth(int width) { date_->setFixedWidth(width); }
+void TUXDatetimeEditor::setDateEditWidth(int width) {
+    date_->setFixedWidth(width);
+}
 
 void TUXDatetimeEditor::setTime(std::time_t time) {
     if (time == 0) {
@@ -211,12 +218,15 @@ void TUXDatetimeEditor::setTime(std::time_t time) {
     time_->setTime(value.time());
 }
 
-std::time_t TUXDatetimeEditor::time() const { return toSeconds(date_->date(), time_->time()); }
+std::time_t TUXDatetimeEditor::time() const {
+    return toSeconds(date_->date(), time_->time());
+}
 
 bool TUXDatetimeEditor::setTextValue(const TCString& text) {
     const QString value = QString::fromStdString(text).trimmed();
     QDateTime parsed;
-    if (value.size() != 14 || !parseDateTimeTextValue(TDateTimeKind::dtkDate, value.left(8), parsed) ||
+    if (value.size() != 14 ||
+        !parseDateTimeTextValue(TDateTimeKind::dtkDate, value.left(8), parsed) ||
         !parseDateTimeTextValue(TDateTimeKind::dtkTime, value.mid(8), parsed)) {
         return false;
     }

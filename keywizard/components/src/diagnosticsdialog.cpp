@@ -41,7 +41,9 @@ TCDiagnosticsDialog::TCDiagnosticsDialog(QWidget* parent, unsigned mask, unsigne
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-unsigned TCDiagnosticsDialog::mask() const { return static_cast<unsigned>(mask_->checked()); }
+unsigned TCDiagnosticsDialog::mask() const {
+    return static_cast<unsigned>(mask_->checked());
+}
 
 unsigned TCDiagnosticsDialog::flags() const {
     return (toScreen_->isChecked() ? 1u : 0u) | (toLogFile_->isChecked() ? 2u : 0u);

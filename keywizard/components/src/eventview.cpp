@@ -39,7 +39,7 @@ struct ViewChains {
 ViewChains chains;
 
 class ChainLock {
-public:
+  public:
     ChainLock() : locked_(chains.mutex.try_lock_for(10000ms)) {}
     ~ChainLock() {
         if (locked_) {
@@ -50,7 +50,7 @@ public:
     ChainLock& operator=(const ChainLock&) = delete;
     explicit operator bool() const { return locked_; }
 
-private:
+  private:
     bool locked_;
 };
 
@@ -73,11 +73,15 @@ QString timeText(std::time_t time) {
 }  // namespace
 
 TEventView::TEventView(QWidget* parent) : TCAdvancedListView(parent) {
+    setIconSize(QSize(16, 16));
     setObjectName(QStringLiteral("EventView"));
     setColumnCount(3);
-    setHeaderLabels({vdnTranslateStringW("Время"), vdnTranslateStringW("Событие"),
-                     vdnTranslateStringW("Код")});
-    setColumnWidth(kTimeColumn, 80);
+    setHeaderLabels(
+        {vdnTranslateStringW("Время"), vdnTranslateStringW("Событие"), vdnTranslateStringW("Код")});
+    // At least 80 pixels, and as wide as a time text in this font.
+    setColumnWidth(kTimeColumn,
+                   std::max(80, fontMetrics().horizontalAdvance(timeText(std::time(nullptr))) +
+                                    iconSize().width() + 24));
     setColumnWidth(kEventColumn, 400);
     setColumnWidth(kCodeColumn, 70);
     header()->setSectionResizeMode(kTimeColumn, QHeaderView::Fixed);
@@ -86,7 +90,6 @@ TEventView::TEventView(QWidget* parent) : TCAdvancedListView(parent) {
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(kEventColumn, QHeaderView::Stretch);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setIconSize(QSize(16, 16));
     createDefMenu();
 }
 
@@ -114,9 +117,9 @@ TResult TEventView::rowCode(int row) const {
 void TEventView::trimToCount(bool makeRoom) {
     const int limit = std::max(makeRoom ? eventCount_ - 1 : eventCount_, 0);
     while (topLevelItemCount() > limit) {
-        delete takeTopLevelItem(makeRoom && direction_ ? 0
-                                : makeRoom             ? topLevelItemCount() - 1
-                                                       : 0);
+        // Making room drops the oldest event; lowering the bound takes rows from the top.
+        const bool oldestAtBottom = makeRoom && !direction_;
+        delete takeTopLevelItem(oldestAtBottom ? topLevelItemCount() - 1 : 0);
     }
 }
 
@@ -167,9 +170,8 @@ void TEventView::addTimedTextEvent(std::time_t time, TResult code, const QString
     unlock();
 
     setCurrentItem(item);
-    static constexpr QStyle::StandardPixmap icons[] = {QStyle::SP_MessageBoxInformation,
-                                                       QStyle::SP_MessageBoxCritical,
-                                                       QStyle::SP_ArrowRight};
+    static constexpr QStyle::StandardPixmap icons[] = {
+        QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxCritical, QStyle::SP_ArrowRight};
     item->setIcon(kTimeColumn, style()->standardIcon(icons[static_cast<int>(kind)]));
     const QColor colour = fromTColor(eventRowColour(kind, colorItems_));
     for (int i = 0; i < columnCount(); ++i) {
@@ -205,16 +207,20 @@ void TEventView::addText(const QString& text, TResult code) {
 
 void TEventView::showLogEvent(TResult code, const QString& text) {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, code, text] { addText(text, code); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, code, text] { addText(text, code); }, Qt::QueuedConnection);
         return;
     }
     addText(text, code);
 }
 
-void TEventView::showDbgEvent(const QString& text) { showLogEvent(0, text); }
+void TEventView::showDbgEvent(const QString& text) {
+    showLogEvent(0, text);
+}
 
-bool TEventView::acceptsLines() const { return !destroying_ && isVisible(); }
+bool TEventView::acceptsLines() const {
+    return !destroying_ && isVisible();
+}
 
 void TEventView::passLogLine(TResult code, const QString& text) {
     if (!acceptsLines()) {
@@ -438,9 +444,9 @@ void TEventView::writeLogLine(const QString& line) {
 
 int TEventView::saveToFile(const QString& fileName) {
     const QFileInfo info(fileName);
-    const QString base = info.suffix().isEmpty() ? fileName
-                                                 : fileName.left(fileName.size() -
-                                                                 info.suffix().size() - 1);
+    const QString base = info.suffix().isEmpty()
+                             ? fileName
+                             : fileName.left(fileName.size() - info.suffix().size() - 1);
     return SaveToHTML(base + QStringLiteral(".Htm"));
 }
 
@@ -449,9 +455,9 @@ void TEventView::copySelectedEvent(bool withCode) {
     if (item == nullptr) {
         return;
     }
-    QApplication::clipboard()->setText(
-        withCode ? item->text(kCodeColumn) + QLatin1Char(' ') + item->text(kEventColumn)
-                 : item->text(kEventColumn));
+    QApplication::clipboard()->setText(withCode ? item->text(kCodeColumn) + QLatin1Char(' ') +
+                                                      item->text(kEventColumn)
+                                                : item->text(kEventColumn));
 }
 
 void TEventView::keyPressEvent(QKeyEvent* event) {
@@ -481,14 +487,14 @@ void TEventView::createDefMenu() {
         dbgAction_->setCheckable(true);
         dbgAction_->setChecked(rtlDbgMessaging_);
         menu_->addSeparator();
-        protocolAction_ = menu_->addAction(vdnTranslateStringW("Текстовый протокол"), this,
-                                           [this](bool on) {
-                                               if (on) {
-                                                   enableLoggin();
-                                               } else {
-                                                   disableLoggin();
-                                               }
-                                           });
+        protocolAction_ =
+            menu_->addAction(vdnTranslateStringW("Текстовый протокол"), this, [this](bool on) {
+                if (on) {
+                    enableLoggin();
+                } else {
+                    disableLoggin();
+                }
+            });
         protocolAction_->setCheckable(true);
         protocolAction_->setChecked(logFile_.isOpen());
     }

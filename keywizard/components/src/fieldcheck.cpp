@@ -24,10 +24,10 @@ bool checkFieldFilled(QWidget* editor, bool hasText, bool report, const QString&
     }
     if (report && editor->window() != editor) {
         bringTabPagesForward(editor);
-        const QString field = fieldName.isEmpty()
-                                  ? vdnTranslateStringW("Данное поле")
-                                  : vdnTranslateStringW("Поле \"%s\"")
-                                        .replace(QStringLiteral("%s"), fieldName);
+        const QString field =
+            fieldName.isEmpty()
+                ? vdnTranslateStringW("Данное поле")
+                : vdnTranslateStringW("Поле \"%s\"").replace(QStringLiteral("%s"), fieldName);
         MessageView(field + vdnTranslateStringW(" необходимо заполнить!"), mkError,
                     msgButton(MsgButton::Ok));
         editor->setFocus();

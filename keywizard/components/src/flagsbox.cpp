@@ -35,7 +35,8 @@ void TCCheckListView::fill() {
             item->setText(1, flagValueText(flag.value));
         }
         item->setCheckState(0, flag.checked ? Qt::Checked : Qt::Unchecked);
-        item->setFlags(flag.disabled ? Qt::ItemIsSelectable : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        item->setFlags(flag.disabled ? Qt::ItemIsSelectable
+                                     : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         if (flag.disabled) {
             item->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
         }
@@ -149,11 +150,12 @@ void TCFlagsBox::setSortType(TCFlagsSortType type) {
 void TCFlagsBox::setValuesVisible(bool visible) {
     valuesVisible_ = visible;
     list_->setColumnCount(visible ? 2 : 1);
-    list_->setStyleSheet(QString());
     refreshText();
 }
 
-void TCFlagsBox::setReadOnly(bool readOnly) { lineEdit()->setReadOnly(readOnly); }
+void TCFlagsBox::setReadOnly(bool readOnly) {
+    lineEdit()->setReadOnly(readOnly);
+}
 
 void TCFlagsBox::toggleItem(int index) {
     if (!model_.toggle(index)) {
@@ -215,7 +217,9 @@ void TCFlagsBox::hideList() {
     }
 }
 
-bool TCFlagsBox::isListVisible() const { return list_->isVisible(); }
+bool TCFlagsBox::isListVisible() const {
+    return list_->isVisible();
+}
 
 bool TCFlagsBox::UpdateEditRect(QRect& rect) {
     rect.setRight(rect.width() - buttonWidth_ - 1);
@@ -230,7 +234,8 @@ bool TCFlagsBox::editorKeyPress(QKeyEvent* event) {
     if (TCompoundEdit::editorKeyPress(event)) {
         return true;
     }
-    const bool ctrlDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::ControlModifier);
+    const bool ctrlDown =
+        event->key() == Qt::Key_Down && (event->modifiers() & Qt::ControlModifier);
     if (ctrlDown || (event->key() == Qt::Key_Space && lineEdit()->isReadOnly())) {
         showList();
         return true;

@@ -4,8 +4,9 @@
 #include <algorithm>
 
 QString flagValueText(std::uint64_t value) {
-    return QStringLiteral("0x") +
-           QString::number(static_cast<qulonglong>(value), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    return QStringLiteral("0x") + QString::number(static_cast<qulonglong>(value), 16)
+                                      .toUpper()
+                                      .rightJustified(4, QLatin1Char('0'));
 }
 
 int TCFlagsModel::addItem(const QString& caption, std::uint64_t value, bool enabled,
@@ -42,13 +43,15 @@ void TCFlagsModel::setSortType(TCFlagsSortType type) {
 
 void TCFlagsModel::sort() {
     if (sortType_ == TCFlagsSortType::byValue) {
-        std::stable_sort(items_.begin(), items_.end(), [](const TCFlagItem& a, const TCFlagItem& b) {
-            return static_cast<std::int64_t>(a.value) < static_cast<std::int64_t>(b.value);
-        });
+        std::stable_sort(
+            items_.begin(), items_.end(), [](const TCFlagItem& a, const TCFlagItem& b) {
+                return static_cast<std::int64_t>(a.value) < static_cast<std::int64_t>(b.value);
+            });
     } else if (sortType_ == TCFlagsSortType::byCaption) {
-        std::stable_sort(items_.begin(), items_.end(), [](const TCFlagItem& a, const TCFlagItem& b) {
-            return a.caption.localeAwareCompare(b.caption) < 0;
-        });
+        std::stable_sort(items_.begin(), items_.end(),
+                         [](const TCFlagItem& a, const TCFlagItem& b) {
+                             return a.caption.localeAwareCompare(b.caption) < 0;
+                         });
     }
 }
 
@@ -158,8 +161,7 @@ QString TCFlagsModel::text() const {
 
 void TCFlagsModel::setText(const QString& text) {
     const qsizetype open = text.indexOf(QLatin1Char('['));
-    const QString inner =
-        open < 0 ? text : text.mid(open + 1).section(QLatin1Char(']'), 0, 0);
+    const QString inner = open < 0 ? text : text.mid(open + 1).section(QLatin1Char(']'), 0, 0);
     if (inner.trimmed().isEmpty()) {
         return;
     }

@@ -14,7 +14,9 @@ THistoryEdit::THistoryEdit(QWidget* parent) : QComboBox(parent) {
     setMaxVisibleItems(10);
 }
 
-THistoryEdit::~THistoryEdit() { storeHistory(); }
+THistoryEdit::~THistoryEdit() {
+    storeHistory();
+}
 
 void THistoryEdit::setSaveHistory(bool save) {
     saveHistory_ = save;

@@ -64,7 +64,8 @@ bool loadHistory(const TRegistryInfo& where, THistoryList& history, QString* val
     }
     history.assign(QString::fromStdString(stored).left(maxChars).split(QLatin1Char('\n')));
     TCString text;
-    if (value != nullptr && key.readString((where.ValueName + QStringLiteral("_value")).toStdString(), text)) {
+    if (value != nullptr &&
+        key.readString((where.ValueName + QStringLiteral("_value")).toStdString(), text)) {
         *value = QString::fromStdString(text);
     }
     return true;

@@ -77,8 +77,8 @@ QByteArray tableToHtml(const TTableContent& table, const TTblExportsSettings& ex
         for (int i = 0; i < table.columns.size(); ++i) {
             out += "<td ALIGN=CENTER VALIGN=MIDDLE WIDTH=\"" + QByteArray::number(percents[i]) +
                    "%\" nowrap BGCOLOR=" + colour(exports.headerColor) + ">" +
-                   fontOpen(exports.headerFont, "1") + "<B>" +
-                   cellText(table.columns[i].caption) + "</B></FONT></td>\n";
+                   fontOpen(exports.headerFont, "1") + "<B>" + cellText(table.columns[i].caption) +
+                   "</B></FONT></td>\n";
         }
         out += "</tr>\n";
     }

@@ -115,8 +115,12 @@ TCSortDialog::TCSortDialog(const TCAdvancedListView& view, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-int TCSortDialog::column() const { return columns_->currentIndex(); }
-bool TCSortDialog::ascending() const { return ascending_->isChecked(); }
+int TCSortDialog::column() const {
+    return columns_->currentIndex();
+}
+bool TCSortDialog::ascending() const {
+    return ascending_->isChecked();
+}
 
 bool alvSearch(TCAdvancedListView* view, const QString& caption) {
     TCSearchDialog dialog(view, true, caption);

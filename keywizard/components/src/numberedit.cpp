@@ -34,7 +34,8 @@ bool TCNumberEdit::parse(const QString& text, qlonglong& value) const {
     bool ok = false;
     const QString trimmed = text.trimmed();
     if (isUnsigned_ || allowHex_) {
-        if (isUnsigned_ && (trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QLatin1Char('+')))) {
+        if (isUnsigned_ &&
+            (trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QLatin1Char('+')))) {
             return false;
         }
         value = static_cast<qlonglong>(trimmed.toULongLong(&ok, allowHex_ ? 16 : 10));
@@ -55,10 +56,9 @@ qlonglong TCNumberEdit::value() const {
 void TCNumberEdit::setValue(qlonglong value) {
     if (useBounds_) {
         value = isUnsigned_
-                    ? static_cast<qlonglong>(std::clamp(static_cast<qulonglong>(value),
-                                                        static_cast<qulonglong>(minValue_),
-                                                        static_cast<qulonglong>(std::max<qulonglong>(
-                                                            minValue_, maxValue_))))
+                    ? static_cast<qlonglong>(std::clamp(
+                          static_cast<qulonglong>(value), static_cast<qulonglong>(minValue_),
+                          static_cast<qulonglong>(std::max<qulonglong>(minValue_, maxValue_))))
                     : std::clamp(value, minValue_, std::max(minValue_, maxValue_));
     }
     lineEdit()->setText(format(value));
@@ -80,10 +80,11 @@ bool TCNumberEdit::validate() {
     qlonglong current = 0;
     const bool parsed = parse(lineEdit()->text(), current);
     const bool inside =
-        parsed && (!useBounds_ ||
-                   (isUnsigned_ ? static_cast<qulonglong>(current) >= static_cast<qulonglong>(minValue_) &&
-                                      static_cast<qulonglong>(current) <= static_cast<qulonglong>(maxValue_)
-                                : current >= minValue_ && current <= maxValue_));
+        parsed &&
+        (!useBounds_ ||
+         (isUnsigned_ ? static_cast<qulonglong>(current) >= static_cast<qulonglong>(minValue_) &&
+                            static_cast<qulonglong>(current) <= static_cast<qulonglong>(maxValue_)
+                      : current >= minValue_ && current <= maxValue_));
     if (inside) {
         return true;
     }
@@ -109,7 +110,9 @@ bool TCNumberEdit::setTextValue(const TCString& text) {
     return true;
 }
 
-TCString TCNumberEdit::getTextValue() const { return lineEdit()->text().toStdString(); }
+TCString TCNumberEdit::getTextValue() const {
+    return lineEdit()->text().toStdString();
+}
 
 bool TCNumberEdit::editorKeyPress(QKeyEvent* event) {
     if (TCompoundEdit::editorKeyPress(event)) {

@@ -24,7 +24,8 @@ QString TResImageList::defaultResourceName(const QString& bitmapFileName) {
 
 void TResImageList::load() {
     images_.clear();
-    const QString name = ResourceName.isEmpty() ? defaultResourceName(BitmapFileName) : ResourceName;
+    const QString name =
+        ResourceName.isEmpty() ? defaultResourceName(BitmapFileName) : ResourceName;
     for (const char* suffix : {"", ".bmp", ".png"}) {
         const QImage strip(QStringLiteral(":/") + name + QString::fromLatin1(suffix));
         if (!strip.isNull()) {

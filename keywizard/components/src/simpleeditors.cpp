@@ -40,11 +40,13 @@ void TCFileNameEdit::browse() {
     }
 }
 
-bool isObjectIdentifierText(const QString& text) { return oidPattern().match(text).hasMatch(); }
+bool isObjectIdentifierText(const QString& text) {
+    return oidPattern().match(text).hasMatch();
+}
 
 TCOIDEdit::TCOIDEdit(QWidget* parent) : TCompoundEdit(parent) {
-    lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9.]*")), lineEdit()));
+    lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), lineEdit()));
 }
 
 bool TCOIDEdit::setTextValue(const TCString& text) {

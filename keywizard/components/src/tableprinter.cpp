@@ -30,10 +30,14 @@ QFont fontOf(const TTblFont& font) {
 }  // namespace
 
 TCListViewRowSource::TCListViewRowSource(const TCAdvancedListView& view, QString title)
-    : view_(view), title_(std::move(title)), table_(view.tableContent()),
+    : view_(view),
+      title_(std::move(title)),
+      table_(view.tableContent()),
       percents_(columnPercents(table_.columns)) {}
 
-int TCListViewRowSource::bodyRowCount() const { return static_cast<int>(table_.rows.size()); }
+int TCListViewRowSource::bodyRowCount() const {
+    return static_cast<int>(table_.rows.size());
+}
 
 TPrintRow TCListViewRowSource::row(TPrintRowKind kind, int index, int page) {
     const TTblExportsSettings& exports = view_.exportsSettings;
@@ -112,9 +116,9 @@ double TCTablePrinter::rowHeight(QPainter& painter, const TPrintRow& row, double
     double tallest = 0;
     for (const TPrintCell& cell : row) {
         painter.setFont(cell.font);
-        const QRectF box = painter.boundingRect(
-            QRectF(0, 0, std::max(1.0, cell.share * width - 2 * inner), 1e6),
-            Qt::TextWordWrap | textAlign(cell.align), cell.text);
+        const QRectF box =
+            painter.boundingRect(QRectF(0, 0, std::max(1.0, cell.share * width - 2 * inner), 1e6),
+                                 Qt::TextWordWrap | textAlign(cell.align), cell.text);
         tallest = std::max(tallest, box.height());
     }
     return tallest + 2 * spacing;
@@ -152,7 +156,8 @@ int TCTablePrinter::print(QPagedPaintDevice& device, TCTableRowSource& source) {
     const double width = device.width() - left - settings_.rightMargin * dotsPerMm_;
     const double height = device.height() - top - settings_.bottomMargin * dotsPerMm_;
 
-    const TPrintRow title = settings_.printTitle ? source.row(TPrintRowKind::Title, 0, 1) : TPrintRow();
+    const TPrintRow title =
+        settings_.printTitle ? source.row(TPrintRowKind::Title, 0, 1) : TPrintRow();
     const TPrintRow tableHeader = source.row(TPrintRowKind::TableHeader, 0, 1);
     QList<TPrintRow> body;
     QList<double> heights;

@@ -2,8 +2,8 @@
 // and the date-time text forms.
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,11 +16,12 @@
 #include "components/datetimepicker.h"
 #include "components/historyedit.h"
 #include "components/numberedit.h"
+#include "components/resimagelist.h"
 #include "framework/messageview.h"
 
 class EditorsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(home_.isValid());
         qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
@@ -81,9 +82,12 @@ private slots:
     void editedTextChecksTheNamedItems_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("between brackets") << "[b, a" << "[a,b]";
-        QTest::newRow("unknown names drop") << "[c,x]" << "[c]";
-        QTest::newRow("empty changes nothing") << "[]" << "[b]";
+        QTest::newRow("between brackets") << "[b, a"
+                                          << "[a,b]";
+        QTest::newRow("unknown names drop") << "[c,x]"
+                                            << "[c]";
+        QTest::newRow("empty changes nothing") << "[]"
+                                               << "[b]";
     }
     void editedTextChecksTheNamedItems() {
         QFETCH(QString, typed);
@@ -259,10 +263,10 @@ private slots:
                               << "130509";
         QTest::newRow("midnight") << int(TDateTimeKind::dtkTime) << QDateTime(day, QTime(0, 0, 0))
                                   << "";
-        QTest::newRow("hour 0, second 0") << int(TDateTimeKind::dtkTime)
-                                          << QDateTime(day, QTime(0, 30, 0)) << "";
-        QTest::newRow("hour 0, minute and second") << int(TDateTimeKind::dtkTime)
-                                                   << QDateTime(day, QTime(0, 30, 5)) << "003005";
+        QTest::newRow("hour 0, second 0")
+            << int(TDateTimeKind::dtkTime) << QDateTime(day, QTime(0, 30, 0)) << "";
+        QTest::newRow("hour 0, minute and second")
+            << int(TDateTimeKind::dtkTime) << QDateTime(day, QTime(0, 30, 5)) << "003005";
     }
     void dateTimeTextForms() {
         QFETCH(int, kind);
@@ -300,6 +304,23 @@ private slots:
         QCOMPARE(editor.time(), moment);
     }
 
+    void imageStripIsCutIntoMaskedSquares() {
+        QImage strip(48, 16, QImage::Format_RGB32);
+        strip.fill(Qt::magenta);
+        strip.setPixelColor(20, 5, Qt::blue);
+        const QList<QPixmap> images = cutImageStrip(strip);
+        QCOMPARE(images.size(), 3);
+        const QImage second = images[1].toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(qAlpha(second.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(second.pixel(4, 5)), 255);
+        TResImageList missing;
+        missing.BitmapFileName = QStringLiteral("toolbar.bmp");
+        missing.load();
+        QVERIFY(missing.images().isEmpty());
+        QCOMPARE(TResImageList::defaultResourceName(missing.BitmapFileName),
+                 QStringLiteral("BMP_toolbar"));
+    }
+
     void emptyEditorIsNotFilledUnlessHidden() {
         QWidget form;
         auto* edit = new TCNumberEdit(&form);
@@ -309,7 +330,7 @@ private slots:
         QVERIFY(edit->isFilled(false));
     }
 
-private:
+  private:
     QTemporaryDir home_;
 };
 

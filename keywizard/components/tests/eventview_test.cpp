@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <thread>
 
 #include "baselib/logging.h"
 #include "baselib/translation.h"
@@ -13,13 +14,15 @@
 namespace {
 
 std::vector<TCString> remembered;
-void rememberLine(TResult, const char* text) { remembered.emplace_back(text); }
+void rememberLine(TResult, const char* text) {
+    remembered.emplace_back(text);
+}
 
 }  // namespace
 
 class EventViewTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { setCurrentLanguageID(kLangRussian); }
 
     void theOldestEventGoesWhenTheListIsFull_data() {
@@ -55,8 +58,8 @@ private slots:
         QTest::addColumn<uint>("colour");
         QTest::newRow("message") << 0u << int(TEventKind::Message) << "-" << kClBlack;
         QTest::newRow("event") << 5u << int(TEventKind::Event) << "00000005" << kClNavy;
-        QTest::newRow("warning is an event") << 0x80800001u << int(TEventKind::Event) << "80800001"
-                                             << kClNavy;
+        QTest::newRow("warning is an event")
+            << 0x80800001u << int(TEventKind::Event) << "80800001" << kClNavy;
         QTest::newRow("error") << 0xC0800024u << int(TEventKind::Error) << "C0800024" << kClRed;
     }
     void kindsOfCodes() {
@@ -140,6 +143,23 @@ private slots:
         QCOMPARE(remembered.size(), std::size_t(3));
     }
 
+    void linesFromAnotherThreadArriveOnTheViewsThread() {
+        TEventView view;
+        view.RefreshMode = TEventViewerRefreshMode::evNone;
+        view.setMultyThreaded(true);
+        view.show();
+        view.setRtlLoggin(true);
+        std::thread worker([] {
+            for (int i = 0; i < 50; ++i) {
+                ZQ_HLogFmtText(0, "worker %d", i);
+            }
+        });
+        worker.join();
+        QTRY_COMPARE(view.topLevelItemCount(), 50);
+        QCOMPARE(view.topLevelItem(0)->text(1), QStringLiteral("worker 49"));
+        view.setRtlLoggin(false);
+    }
+
     void defaultMenuWithoutMaskBits() {
         TEventView view;
         QStringList texts;
@@ -148,9 +168,10 @@ private slots:
                 texts.append(action->text());
             }
         }
-        QCOMPARE(texts, QStringList({QString::fromUtf8("Очистить"), QString::fromUtf8("Диагностика"),
-                                     QString::fromUtf8("Текстовый протокол"),
-                                     QString::fromUtf8("Копировать")}));
+        QCOMPARE(texts,
+                 QStringList({QString::fromUtf8("Очистить"), QString::fromUtf8("Диагностика"),
+                              QString::fromUtf8("Текстовый протокол"),
+                              QString::fromUtf8("Копировать")}));
     }
 };
 

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,7 +37,7 @@ QStringList column(const TCAdvancedListView& view, int c) {
 
 class ListViewTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { setCurrentLanguageID(kLangRussian); }
 
     void headerClicksSortAndReverse() {
@@ -118,29 +120,41 @@ private slots:
             "<HTML>\n<HEAD>\n"
             "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">\n"
             "<TITLE>Log</TITLE>\n</HEAD>\n"
-            "<FONT FACE=\"Times New Roman\" COLOR=\"#0000FF\" SIZE=4><P ALIGN = \"CENTER\"><B>Log</B></P></FONT>\n"
+            "<FONT FACE=\"Times New Roman\" COLOR=\"#0000FF\" SIZE=4><P ALIGN = "
+            "\"CENTER\"><B>Log</B></P></FONT>\n"
             "before"
             "<table BORDERCOLOR=\"#000000\" border=\"1\" cellspacing=\"0\" width=\"100%\">\n"
             "<tr>\n"
-            "<td ALIGN=CENTER VALIGN=MIDDLE WIDTH=\"20%\" nowrap BGCOLOR=\"#000080\"><FONT FACE=\"MS Shell Dlg 2\" COLOR=\"#FFFFFF\" SIZE=1><B>\xC2\xF0\xE5\xEC\xFF</B></FONT></td>\n"
-            "<td ALIGN=CENTER VALIGN=MIDDLE WIDTH=\"60%\" nowrap BGCOLOR=\"#000080\"><FONT FACE=\"MS Shell Dlg 2\" COLOR=\"#FFFFFF\" SIZE=1><B>\xD1\xEE\xE1\xFB\xF2\xE8\xE5</B></FONT></td>\n"
-            "<td ALIGN=CENTER VALIGN=MIDDLE WIDTH=\"20%\" nowrap BGCOLOR=\"#000080\"><FONT FACE=\"MS Shell Dlg 2\" COLOR=\"#FFFFFF\" SIZE=1><B>\xCA\xEE\xE4</B></FONT></td>\n"
+            "<td ALIGN=CENTER VALIGN=MIDDLE WIDTH=\"20%\" nowrap BGCOLOR=\"#000080\"><FONT "
+            "FACE=\"MS Shell Dlg 2\" COLOR=\"#FFFFFF\" "
+            "SIZE=1><B>\xC2\xF0\xE5\xEC\xFF</B></FONT></td>\n"
+            "<td ALIGN=CENTER VALIGN=MIDDLE WIDTH=\"60%\" nowrap BGCOLOR=\"#000080\"><FONT "
+            "FACE=\"MS Shell Dlg 2\" COLOR=\"#FFFFFF\" "
+            "SIZE=1><B>\xD1\xEE\xE1\xFB\xF2\xE8\xE5</B></FONT></td>\n"
+            "<td ALIGN=CENTER VALIGN=MIDDLE WIDTH=\"20%\" nowrap BGCOLOR=\"#000080\"><FONT "
+            "FACE=\"MS Shell Dlg 2\" COLOR=\"#FFFFFF\" SIZE=1><B>\xCA\xEE\xE4</B></FONT></td>\n"
             "</tr>\n"
             "<tr>\n"
-            "<td ALIGN=CENTER VALIGN=MIDDLE BGCOLOR=\"#FFFFFF\"><FONT FACE=\"MS Shell Dlg 2\" COLOR=\"#000000\" SIZE=1>12:00</FONT></td>\n"
-            "<td ALIGN=LEFT VALIGN=MIDDLE BGCOLOR=\"#FFFFFF\"><FONT FACE=\"MS Shell Dlg 2\" COLOR=\"#000000\" SIZE=1>bok/b</FONT></td>\n"
-            "<td ALIGN=RIGHT VALIGN=MIDDLE BGCOLOR=\"#FFFFFF\"><FONT FACE=\"MS Shell Dlg 2\" COLOR=\"#000000\" SIZE=1>-</FONT></td>\n"
+            "<td ALIGN=CENTER VALIGN=MIDDLE BGCOLOR=\"#FFFFFF\"><FONT FACE=\"MS Shell Dlg 2\" "
+            "COLOR=\"#000000\" SIZE=1>12:00</FONT></td>\n"
+            "<td ALIGN=LEFT VALIGN=MIDDLE BGCOLOR=\"#FFFFFF\"><FONT FACE=\"MS Shell Dlg 2\" "
+            "COLOR=\"#000000\" SIZE=1>bok/b</FONT></td>\n"
+            "<td ALIGN=RIGHT VALIGN=MIDDLE BGCOLOR=\"#FFFFFF\"><FONT FACE=\"MS Shell Dlg 2\" "
+            "COLOR=\"#000000\" SIZE=1>-</FONT></td>\n"
             "</tr>\n"
             "<tr>\n"
-            "<td ALIGN=CENTER VALIGN=MIDDLE BGCOLOR=\"#FFFFFF\"><FONT FACE=\"MS Shell Dlg 2\" COLOR=\"#000000\" SIZE=1>12:01</FONT></td>\n"
-            "<td ALIGN=LEFT VALIGN=MIDDLE BGCOLOR=\"#FFFFFF\"><FONT FACE=\"MS Shell Dlg 2\" COLOR=\"#000000\" SIZE=1>\xB9 \xB3</FONT></td>\n"
+            "<td ALIGN=CENTER VALIGN=MIDDLE BGCOLOR=\"#FFFFFF\"><FONT FACE=\"MS Shell Dlg 2\" "
+            "COLOR=\"#000000\" SIZE=1>12:01</FONT></td>\n"
+            "<td ALIGN=LEFT VALIGN=MIDDLE BGCOLOR=\"#FFFFFF\"><FONT FACE=\"MS Shell Dlg 2\" "
+            "COLOR=\"#000000\" SIZE=1>\xB9 \xB3</FONT></td>\n"
             "<td ALIGN=RIGHT VALIGN=MIDDLE BGCOLOR=\"#FFFFFF\"></td>\n"
             "</tr>\n"
             "</table><p>\n"
             "after"
             "</HTML>\n";
-        QCOMPARE(tableToHtml(table, exports, true, QStringLiteral("before"), QStringLiteral("after")),
-                 expected);
+        QCOMPARE(
+            tableToHtml(table, exports, true, QStringLiteral("before"), QStringLiteral("after")),
+            expected);
     }
 
     void exportWithoutTitleOrHeaderAndOutsideTheCodePage() {
@@ -163,6 +177,22 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().startsWith("<HTML>\n"));
         QCOMPARE(view.SaveToHTML(dir.filePath(QStringLiteral("missing/list.htm"))), -1);
+    }
+
+    void printingALongListMakesSeveralPages() {
+        QTemporaryDir dir;
+        TCAdvancedListView view;
+        QList<QStringList> rows;
+        for (int i = 0; i < 200; ++i) {
+            rows.append({QStringLiteral("row %1").arg(i), QStringLiteral("value")});
+        }
+        fill(view, rows);
+        QPdfWriter pdf(dir.filePath(QStringLiteral("list.pdf")));
+        pdf.setResolution(300);
+        TCListViewRowSource source(view, QStringLiteral("Title"));
+        const int pages = TCTablePrinter(view.printerSettings).print(pdf, source);
+        QVERIFY(pages > 1);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("list.pdf"))).size() > 0);
     }
 
     void pagesTakeRowsWhileTheyFit() {

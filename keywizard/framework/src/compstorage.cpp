@@ -23,7 +23,21 @@ struct PropertyPath {
     QString valueName;
 };
 
-TCString utf8(const QString& text) { return text.toStdString(); }
+TCString utf8(const QString& text) {
+    return text.toStdString();
+}
+
+// The property by its stored name; the forms' capitalised names ("Checked", "Text") also find
+// the class library's lower-case ones.
+QMetaProperty findProperty(const QObject* target, const QString& name) {
+    const QMetaObject* meta = target->metaObject();
+    int index = meta->indexOfProperty(name.toUtf8().constData());
+    if (index < 0 && !name.isEmpty()) {
+        const QString lowered = name.left(1).toLower() + name.mid(1);
+        index = meta->indexOfProperty(lowered.toUtf8().constData());
+    }
+    return meta->property(index);
+}
 
 QObject* findOwned(QObject* owner, const QString& name) {
     return owner->findChild<QObject*>(name, Qt::FindChildrenRecursively);
@@ -135,7 +149,9 @@ TFormBounds correctRestoredBounds(TFormBounds b, QSize screen) {
     return b;
 }
 
-void cstNoRestoreComponens() { noRestore = true; }
+void cstNoRestoreComponens() {
+    noRestore = true;
+}
 
 TCCompStorage::TCCompStorage(QObject* owner, bool manual)
     : QObject(owner), root_(owner), manual_(manual) {
@@ -151,7 +167,7 @@ QString TCCompStorage::formKeyPath() const {
         key += QLatin1Char('\\');
     }
     key += ValueName.isEmpty() || ValueName == QLatin1String("%FORMNAME%") ? root_->objectName()
-                                                                          : ValueName;
+                                                                           : ValueName;
     while (key.startsWith(QLatin1Char('\\'))) {
         key.remove(0, 1);
     }
@@ -263,17 +279,18 @@ bool TCCompStorage::storeLine(TCRegKey& key, const QString& line) {
             for (const QString& property : columnProperties(path.subProperties)) {
                 if (property == QLatin1String("Width")) {
                     ok = sub.writeDword(utf8(itemValueName(i, property)),
-                                        static_cast<std::uint32_t>(view->columnWidth(i))) && ok;
+                                        static_cast<std::uint32_t>(view->columnWidth(i))) &&
+                         ok;
                 } else if (property == QLatin1String("Caption") && tree != nullptr) {
                     ok = sub.writeText(utf8(itemValueName(i, property)),
-                                       utf8(tree->headerItem()->text(i))) && ok;
+                                       utf8(tree->headerItem()->text(i))) &&
+                         ok;
                 }
             }
         }
         return ok;
     }
-    const QMetaObject* meta = path.target->metaObject();
-    const QMetaProperty property = meta->property(meta->indexOfProperty(utf8(path.property).c_str()));
+    const QMetaProperty property = findProperty(path.target, path.property);
     if (!property.isValid()) {
         return false;
     }
@@ -281,9 +298,10 @@ bool TCCompStorage::storeLine(TCRegKey& key, const QString& line) {
     const TCString name = utf8(path.valueName);
     if (property.isEnumType()) {
         const QMetaEnum enumerator = property.enumerator();
-        return key.writeText(name, property.isFlagType()
-                                       ? enumerator.valueToKeys(value.toInt()).replace('|', ',').toStdString()
-                                       : TCString(enumerator.valueToKey(value.toInt())));
+        return key.writeText(
+            name, property.isFlagType()
+                      ? enumerator.valueToKeys(value.toInt()).replace('|', ',').toStdString()
+                      : TCString(enumerator.valueToKey(value.toInt())));
     }
     const int type = value.typeId();
     if (type == QMetaType::Bool) {
@@ -311,8 +329,8 @@ bool TCCompStorage::storeLine(TCRegKey& key, const QString& line) {
     }
     if (property.metaType().flags() & QMetaType::PointerToQObject) {
         const QObject* referenced = value.value<QObject*>();
-        return key.writeText(name, referenced != nullptr ? utf8(referenceName(root_, referenced))
-                                                         : TCString());
+        return key.writeText(
+            name, referenced != nullptr ? utf8(referenceName(root_, referenced)) : TCString());
     }
     return false;
 }
@@ -345,8 +363,7 @@ bool TCCompStorage::restoreLine(TCRegKey& key, const QString& line) {
         }
         return true;
     }
-    const QMetaObject* meta = path.target->metaObject();
-    const QMetaProperty property = meta->property(meta->indexOfProperty(utf8(path.property).c_str()));
+    const QMetaProperty property = findProperty(path.target, path.property);
     if (!property.isValid() || !property.isWritable()) {
         return false;
     }
@@ -357,13 +374,13 @@ bool TCCompStorage::restoreLine(TCRegKey& key, const QString& line) {
     if (property.isEnumType()) {
         bool ok = false;
         const QMetaEnum enumerator = property.enumerator();
-        const int value = property.isFlagType()
-                              ? enumerator.keysToValue(QByteArray::fromStdString(
-                                                           key.readString(name, text) ? text : "")
-                                                           .replace(',', '|'),
-                                                       &ok)
-                              : enumerator.keyToValue(key.readString(name, text) ? text.c_str() : "",
-                                                      &ok);
+        const int value =
+            property.isFlagType()
+                ? enumerator.keysToValue(
+                      QByteArray::fromStdString(key.readString(name, text) ? text : "")
+                          .replace(',', '|'),
+                      &ok)
+                : enumerator.keyToValue(key.readString(name, text) ? text.c_str() : "", &ok);
         return ok && property.write(path.target, value);
     }
     if (type == QMetaType::Bool) {
@@ -380,7 +397,8 @@ bool TCCompStorage::restoreLine(TCRegKey& key, const QString& line) {
     }
     if (type == QMetaType::QStringList) {
         TCRegKey sub;
-        if (!sub.open(HKEY::CurrentUser, subKey, kRegReadOnly) || !sub.readDword("Count", number, 0)) {
+        if (!sub.open(HKEY::CurrentUser, subKey, kRegReadOnly) ||
+            !sub.readDword("Count", number, 0)) {
             return false;
         }
         QStringList lines;

@@ -27,9 +27,13 @@ TCFormTranslator* mainOne = nullptr;
 
 constexpr int kLanguageMenuGroup = 111;
 
-QString translateText(const QString& text) { return vdnTranslateStringUN(text); }
+QString translateText(const QString& text) {
+    return vdnTranslateStringUN(text);
+}
 
-QString translated(const QString& original) { return translatedCaption(original, translateText); }
+QString translated(const QString& original) {
+    return translatedCaption(original, translateText);
+}
 
 void translateStringProperty(QObject* object, const char* name) {
     const QVariant value = object->property(name);
@@ -51,7 +55,8 @@ void translateCaption(QObject* object) {
     } else if (auto* menu = qobject_cast<QMenu*>(object)) {
         translateStringProperty(menu->menuAction(), "text");
     } else if (qobject_cast<QAbstractButton*>(object) != nullptr ||
-               qobject_cast<QLabel*>(object) != nullptr || qobject_cast<QAction*>(object) != nullptr) {
+               qobject_cast<QLabel*>(object) != nullptr ||
+               qobject_cast<QAction*>(object) != nullptr) {
         translateStringProperty(object, "text");
     }
     if (auto* tabs = qobject_cast<QTabWidget*>(object)) {

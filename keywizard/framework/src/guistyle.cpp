@@ -91,7 +91,9 @@ unsigned styleBackgroundFor(const QString& styleName) {
     return entry != nullptr ? entry->background : 0;
 }
 
-unsigned styleBackground() { return backgroundColour; }
+unsigned styleBackground() {
+    return backgroundColour;
+}
 
 QStringList knownGuiStyles() {
     QStringList names;
@@ -102,7 +104,8 @@ QStringList knownGuiStyles() {
 }
 
 QString guiStyleValueName() {
-    const QString program = QFileInfo(QString::fromStdString(getModuleFileName())).completeBaseName();
+    const QString program =
+        QFileInfo(QString::fromStdString(getModuleFileName())).completeBaseName();
     return QStringLiteral("Software\\Verdan\\%1.GUIStyle").arg(program);
 }
 
@@ -135,7 +138,8 @@ bool applyStyleBackground(QWidget* control) {
     if (viewer == nullptr) {
         return false;
     }
-    const unsigned colour = backgroundColour != 0 ? backgroundColour.load() : kDefaultHtmlBackground;
+    const unsigned colour =
+        backgroundColour != 0 ? backgroundColour.load() : kDefaultHtmlBackground;
     QPalette palette = viewer->palette();
     palette.setColor(QPalette::Base, fromTColor(colour));
     viewer->setPalette(palette);

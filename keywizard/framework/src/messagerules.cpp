@@ -87,7 +87,9 @@ int boxResultForModal(int modalResult, MsgButtons buttons) {
     return kBoxResultUnmatched;
 }
 
-bool isDefaultButton(MsgButton b) { return b == MsgButton::Yes || b == MsgButton::Ok; }
+bool isDefaultButton(MsgButton b) {
+    return b == MsgButton::Yes || b == MsgButton::Ok;
+}
 
 bool answersEscape(MsgButton b, int buttonCount) {
     return buttonCount == 1 || b == MsgButton::Abort || b == MsgButton::Close;

@@ -21,8 +21,8 @@ TextExtent fitTextClient(const QWidget* textControl, const QString& text, int cl
                                            : kWidthWithoutScreen;
     const MessageGeometry geometry{clientWidth, fixedWidth, fixedHeight, maxWidth};
     return fitMessageClient(geometry, [&](int wrapWidth) {
-        const QRect box = metrics.boundingRect(QRect(0, 0, wrapWidth, kUnboundedHeight),
-                                               Qt::TextWordWrap, text);
+        const QRect box =
+            metrics.boundingRect(QRect(0, 0, wrapWidth, kUnboundedHeight), Qt::TextWordWrap, text);
         return TextExtent{box.width(), box.height()};
     });
 }

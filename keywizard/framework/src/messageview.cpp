@@ -171,4 +171,6 @@ void showLibraryMessage(const char* text, int isError, std::uintptr_t helpContex
 
 }  // namespace
 
-void installMessageViewForLibraries() { qmrSetShowMessageFunc(&showLibraryMessage); }
+void installMessageViewForLibraries() {
+    qmrSetShowMessageFunc(&showLibraryMessage);
+}

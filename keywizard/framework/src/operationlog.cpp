@@ -37,7 +37,8 @@ int operationLogPicture(unsigned flags, const TCStringList& lines) {
     if (flags & kOpLogQuestion) {
         return 1;
     }
-    if ((flags & kOpLogError) || (!lines.empty() && isErrorStatus(lines.objectAt(lines.count() - 1)))) {
+    if ((flags & kOpLogError) ||
+        (!lines.empty() && isErrorStatus(lines.objectAt(lines.count() - 1)))) {
         return 3;
     }
     return 2;
@@ -87,12 +88,11 @@ void TLogGrabViewForm::prepare(const TCStringList& lines, unsigned flags, const 
         text_ += line + QLatin1Char('\n');
     }
     shownPicture_ = operationLogPicture(flags, lines);
-    static constexpr QStyle::StandardPixmap pictures[] = {
-        QStyle::SP_MessageBoxQuestion, QStyle::SP_MessageBoxInformation,
-        QStyle::SP_MessageBoxCritical};
-    picture_->setPixmap(style()
-                            ->standardIcon(pictures[shownPicture_ - 1])
-                            .pixmap(kPictureSize, kPictureSize));
+    static constexpr QStyle::StandardPixmap pictures[] = {QStyle::SP_MessageBoxQuestion,
+                                                          QStyle::SP_MessageBoxInformation,
+                                                          QStyle::SP_MessageBoxCritical};
+    picture_->setPixmap(
+        style()->standardIcon(pictures[shownPicture_ - 1]).pixmap(kPictureSize, kPictureSize));
     if (!(flags & kOpLogYesNo)) {
         btn1_->hide();
         btn2_->setText(vdnTranslateStringW("Ok"));
@@ -109,7 +109,9 @@ void TLogGrabViewForm::prepare(const TCStringList& lines, unsigned flags, const 
     placeChildren();
 }
 
-void TLogGrabViewForm::reject() { done(kCancelResult); }
+void TLogGrabViewForm::reject() {
+    done(kCancelResult);
+}
 
 void TLogGrabViewForm::fitToText() {
     int fixedHeight = kTopStripHeight + kButtonPanelHeight + kEditFrame;

@@ -37,7 +37,9 @@ void TCAnimatedPicture::setAnimated(bool on) {
     }
 }
 
-bool TCAnimatedPicture::isAnimated() const { return timer_->isActive(); }
+bool TCAnimatedPicture::isAnimated() const {
+    return timer_->isActive();
+}
 
 void TCAnimatedPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -127,6 +129,14 @@ bool TCProgressForm::setProgress(const QString& text, int position, unsigned fla
         QApplication::processEvents();
     }
     return true;
+}
+
+void TCProgressForm::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // A borderless window still shows its edge.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TCProgressForm::showEvent(QShowEvent* event) {

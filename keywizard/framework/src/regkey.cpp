@@ -12,7 +12,7 @@
 #include "baselib/logging.h"
 
 class TCRegHandle {
-public:
+  public:
     std::unique_ptr<QSettings> settings;
     bool readOnly = false;
 };
@@ -103,11 +103,11 @@ QSettings::Format registryFormat() {
 
 std::unique_ptr<QSettings> rootSettings(HKEY root) {
 #ifdef Q_OS_WIN
-    return std::make_unique<QSettings>(QString::fromLatin1(rootName(root)), QSettings::NativeFormat);
+    return std::make_unique<QSettings>(QString::fromLatin1(rootName(root)),
+                                       QSettings::NativeFormat);
 #else
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-        QStringLiteral("/verdan/registry");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/verdan/registry");
     QDir().mkpath(folder);
     return std::make_unique<QSettings>(
         folder + QLatin1Char('/') + QString::fromLatin1(rootName(root)) + QStringLiteral(".reg"),
@@ -130,7 +130,9 @@ void reportCreateFailure(const QString& path) {
     }
 }
 
-QString valueName(const TCString& name) { return QString::fromUtf8(name); }
+QString valueName(const TCString& name) {
+    return QString::fromUtf8(name);
+}
 
 }  // namespace
 
@@ -155,13 +157,19 @@ bool openRegKey(HKEY root, const TCString& path, TCRegHandlePtr& handle, unsigne
 }
 
 // The base store: every value operation fails.
-bool TCBaseCFGFile::writeDword(const TCString&, std::uint32_t) { return false; }
+bool TCBaseCFGFile::writeDword(const TCString&, std::uint32_t) {
+    return false;
+}
 bool TCBaseCFGFile::readDword(const TCString&, std::uint32_t& value, std::uint32_t def) {
     value = def;
     return false;
 }
-bool TCBaseCFGFile::readBinary(const TCString&, void*, std::size_t) { return false; }
-bool TCBaseCFGFile::writeBinary(const TCString&, const void*, std::size_t) { return false; }
+bool TCBaseCFGFile::readBinary(const TCString&, void*, std::size_t) {
+    return false;
+}
+bool TCBaseCFGFile::writeBinary(const TCString&, const void*, std::size_t) {
+    return false;
+}
 bool TCBaseCFGFile::readText(const TCString&, char* buffer, std::size_t bufferSize,
                              const char* def) {
     if (def != nullptr && buffer != nullptr && bufferSize > 0) {
@@ -170,12 +178,22 @@ bool TCBaseCFGFile::readText(const TCString&, char* buffer, std::size_t bufferSi
     }
     return false;
 }
-bool TCBaseCFGFile::writeText(const TCString&, const TCString&) { return false; }
-bool TCBaseCFGFile::keyExists() { return false; }
-bool TCBaseCFGFile::openKey() { return false; }
+bool TCBaseCFGFile::writeText(const TCString&, const TCString&) {
+    return false;
+}
+bool TCBaseCFGFile::keyExists() {
+    return false;
+}
+bool TCBaseCFGFile::openKey() {
+    return false;
+}
 void TCBaseCFGFile::closeKey() {}
-bool TCBaseCFGFile::openSubPath(const TCString&) { return true; }
-TCString TCBaseCFGFile::keyPath() const { return TCString(); }
+bool TCBaseCFGFile::openSubPath(const TCString&) {
+    return true;
+}
+TCString TCBaseCFGFile::keyPath() const {
+    return TCString();
+}
 
 bool TCBaseCFGFile::readTextList(const TCString& name, TCStringList& list) {
     std::uint32_t count = 0;
@@ -234,7 +252,9 @@ bool TCRegKey::keyExists() {
     return openRegKey(root_, path_, probe, kRegReadOnly);
 }
 
-bool TCRegKey::openSubPath(const TCString& path) { return open(root_, path, mode_); }
+bool TCRegKey::openSubPath(const TCString& path) {
+    return open(root_, path, mode_);
+}
 
 bool TCRegKey::writeDword(const TCString& name, std::uint32_t value) {
     if (handle_ == nullptr || handle_->readOnly) {

@@ -13,7 +13,9 @@ QString vdnTranslateStringW(const char* text) {
     return QString::fromUtf8(vdnTranslateString(text));
 }
 
-TCString vdnTranslateStringAS(const TCString& text) { return vdnTranslateString(text); }
+TCString vdnTranslateStringAS(const TCString& text) {
+    return vdnTranslateString(text);
+}
 
 QString vdnTranslateStringUN(const QString& text) {
     const QByteArray utf8 = text.toUtf8();

@@ -34,13 +34,15 @@ TextExtent fixedGlyphs(int chars, int wrapWidth) {
 }
 
 std::vector<TCString> seenByPrevious;
-void recordingOutput(TResult, const char* text) { seenByPrevious.emplace_back(text); }
+void recordingOutput(TResult, const char* text) {
+    seenByPrevious.emplace_back(text);
+}
 
 }  // namespace
 
 class MessagesTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { setCurrentLanguageID(kLangRussian); }
 
     void sizingRuleEndsThreeTimesWiderThanHigh_data() {
@@ -63,23 +65,25 @@ private slots:
     void sizingRuleWidensByTheOverflowOfAnUnbreakableText() {
         const MessageGeometry geometry{400, 84, 47, 5000};
         // The text needs 600 pixels however it is wrapped.
-        const TextExtent client = fitMessageClient(
-            geometry, [](int) { return TextExtent{600, 15}; });
+        const TextExtent client = fitMessageClient(geometry, [](int) {
+            return TextExtent{600, 15};
+        });
         QCOMPARE(client.width, 84 + 600 + 2);
     }
 
     void sizingRuleStopsAtTheScreenWidth() {
         const MessageGeometry geometry{400, 84, 47, 500};
-        const TextExtent client =
-            fitMessageClient(geometry, [](int w) { return TextExtent{w, 4000}; });
+        const TextExtent client = fitMessageClient(geometry, [](int w) {
+            return TextExtent{w, 4000};
+        });
         QCOMPARE(client.width, 500);
     }
 
     void messageWindowIsWideEnoughForItsText() {
         TMessageViewForm form;
-        form.prepare(QString(500, QLatin1Char('w')).replace(QLatin1String("wwwww"),
-                                                             QLatin1String("word ")),
-                     mkError, msgButton(MsgButton::Ok));
+        form.prepare(
+            QString(500, QLatin1Char('w')).replace(QLatin1String("wwwww"), QLatin1String("word ")),
+            mkError, msgButton(MsgButton::Ok));
         QVERIFY(form.width() >= 3 * form.height() - 3);
         QCOMPARE(form.windowTitle(), QString::fromUtf8("Ошибка"));
         QCOMPARE(form.shownPicture(), int(mkError));
@@ -87,9 +91,9 @@ private slots:
 
     void buttonsAppearInTableOrderFromTheRight() {
         TMessageViewForm form;
-        form.prepare(QStringLiteral("?"), mkConfirmation,
-                     msgButton(MsgButton::Cancel) | msgButton(MsgButton::Yes) |
-                         msgButton(MsgButton::No));
+        form.prepare(
+            QStringLiteral("?"), mkConfirmation,
+            msgButton(MsgButton::Cancel) | msgButton(MsgButton::Yes) | msgButton(MsgButton::No));
         const auto& buttons = form.buttons();
         QCOMPARE(buttons.size(), 3);
         QCOMPARE(buttons[0]->text(), QString::fromUtf8("Да"));

@@ -92,6 +92,8 @@ class SECURELINK_EXPORT TCCAStream : public TCMemoryIOStream {
     // A length read from the stream that must fit into what remains.
     TResult readLength(std::uint32_t& length);
     TResult skip(std::size_t n);
+    // A DER length and the DER, into target.
+    TResult readX509Body(TCASN1Base* target);
     void releaseScratch();
 
     void* scratch_ = nullptr;

@@ -17,12 +17,13 @@
 namespace hsmproxyd {
 
 class CallContext {
-public:
+  public:
     CallContext(ModuleState& module, hsmproxy::rpc_message& request,
                 hsmproxy::rpc_message& response, std::uint32_t maxFrameSize)
         : in(request), out(response), module_(module), maxFrameSize_(maxFrameSize) {}
 
     CK_FUNCTION_LIST& f() const { return *module_.functions(); }
+    std::uint32_t maxFrameSize() const { return maxFrameSize_; }
     ModuleState& module() const { return module_; }
 
     CK_RV malformed() {
@@ -57,7 +58,7 @@ public:
     hsmproxy::rpc_message& in;
     hsmproxy::rpc_message& out;
 
-private:
+  private:
     ModuleState& module_;
     std::uint32_t maxFrameSize_;
     bool malformed_ = false;

@@ -87,7 +87,7 @@ CK_RV handleInputCall(CallContext& call) {
 // The single-part and update calls of encryption, decryption, digesting, signing and the dual
 // functions: input bytes in, output bytes out.
 template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_BYTE*, CK_ULONG, CK_BYTE*,
-                                              CK_ULONG*)>
+                                               CK_ULONG*)>
 CK_RV handleTransformCall(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_byte_view input;
@@ -97,8 +97,8 @@ CK_RV handleTransformCall(CallContext& call) {
         return call.malformed();
     }
     return call.produceBytes(output, [&](CK_BYTE* buffer, CK_ULONG* length) {
-        return (call.f().*Function)(session, const_cast<CK_BYTE*>(input.data), input.length,
-                                    buffer, length);
+        return (call.f().*Function)(session, const_cast<CK_BYTE*>(input.data), input.length, buffer,
+                                    length);
     });
 }
 
@@ -116,8 +116,7 @@ CK_RV handleOutputCall(CallContext& call) {
 }
 
 // The operation initialisations that take a mechanism and a key.
-template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_MECHANISM*,
-                                              CK_OBJECT_HANDLE)>
+template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_MECHANISM*, CK_OBJECT_HANDLE)>
 CK_RV handleKeyedInitCall(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_mechanism mechanism;

@@ -82,6 +82,8 @@ constexpr std::array<CallHandler, hsmproxy::kRpcCallCount> kHandlers = {
 
 }  // namespace
 
-const CallHandler* callHandlers() { return kHandlers.data(); }
+const CallHandler* callHandlers() {
+    return kHandlers.data();
+}
 
 }  // namespace hsmproxyd

@@ -12,7 +12,7 @@
 namespace hsmproxyd {
 
 class ConnectionIntake {
-public:
+  public:
     ConnectionIntake(Transport transport, const TlsPskServer* tls, WorkerSupervisor& workers,
                      ConnectionRegistry& registry)
         : transport_(transport), tls_(tls), workers_(workers), registry_(registry) {}
@@ -20,7 +20,7 @@ public:
     // Runs on a thread of its own for each connection.
     void serve(UniqueFd connection) const;
 
-private:
+  private:
     void serveTls(UniqueFd connection) const;
     void handOver(const WorkerKey& key, UniqueFd connection) const;
 

@@ -9,14 +9,14 @@
 namespace hsmproxyd {
 
 class ConnectionRegistry {
-public:
+  public:
     // False once stopping has begun: the caller drops the connection.
     bool enter(int socket);
     void leave(int socket);
     // Shuts every registered socket down and waits until every thread has left.
     void stopAll();
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable empty_;
     std::multiset<int> sockets_;

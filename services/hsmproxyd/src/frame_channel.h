@@ -18,7 +18,7 @@ namespace hsmproxyd {
 enum class FrameStatus { frame, closed, truncated, oversized, failed };
 
 class FrameChannel {
-public:
+  public:
     FrameChannel(int socket, std::uint32_t maxFrameSize, std::chrono::microseconds spin);
 
     // Replaces the buffer's content with the next message. `oversized` leaves the stream
@@ -26,7 +26,7 @@ public:
     FrameStatus receive(hsmproxy::rpc_buffer& message);
     bool send(const hsmproxy::rpc_buffer& message);
 
-private:
+  private:
     // Fills the staging area with at least `wanted` bytes; false when the peer closed or failed.
     bool fill(size_t wanted, FrameStatus& status);
 

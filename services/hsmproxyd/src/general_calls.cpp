@@ -143,11 +143,8 @@ CK_RV handleWaitForSlotEvent(CallContext& call) {
         return call.malformed();
     }
     CK_SLOT_ID slot = 0;
-    if (const CK_RV rv = call.f().C_WaitForSlotEvent(flags, &slot, nullptr); rv != CKR_OK) {
-        return rv;
-    }
-    call.out.write_ulong(slot);
-    return call.written();
+    const CK_RV rv = call.f().C_WaitForSlotEvent(flags, &slot, nullptr);
+    return call.writeUlongResult(rv, slot);
 }
 
 }  // namespace hsmproxyd

@@ -93,8 +93,8 @@ CK_RV handleUnwrapKey(CallContext& call) {
     }
     CK_OBJECT_HANDLE key = 0;
     rv = call.f().C_UnwrapKey(session, mechanism.get(), unwrappingKey,
-                              const_cast<CK_BYTE*>(wrapped.data), wrapped.length,
-                              attributes.data(), attributes.count(), &key);
+                              const_cast<CK_BYTE*>(wrapped.data), wrapped.length, attributes.data(),
+                              attributes.count(), &key);
     return call.writeUlongResult(rv, key);
 }
 

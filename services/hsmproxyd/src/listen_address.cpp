@@ -60,8 +60,8 @@ std::optional<ListenAddress> parseListenAddress(std::string_view text, std::stri
         return std::nullopt;
     }
     if (text.size() >= sizeof(sockaddr_un::sun_path)) {
-        error = "local socket path longer than " + std::to_string(sizeof(sockaddr_un::sun_path) - 1) +
-                " characters";
+        error = "local socket path longer than " +
+                std::to_string(sizeof(sockaddr_un::sun_path) - 1) + " characters";
         return std::nullopt;
     }
     address.path = std::string(text);

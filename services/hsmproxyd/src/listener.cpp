@@ -16,7 +16,9 @@ namespace {
 
 constexpr int kBacklog = 128;
 
-std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string systemError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
 
 std::unique_ptr<Listener> failed(std::string& error, const std::string& what) {
     error = systemError(what);
@@ -84,13 +86,15 @@ std::unique_ptr<Listener> Listener::open(const ListenAddress& address, std::stri
     addrinfo* found = nullptr;
     if (const int status = getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
         status != 0) {
-        error = "couldn't resolve " + address.host + ":" + address.port + ": " + gai_strerror(status);
+        error =
+            "couldn't resolve " + address.host + ":" + address.port + ": " + gai_strerror(status);
         return nullptr;
     }
     std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> resolved(found, freeaddrinfo);
     error = "no address to listen on";
     for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        UniqueFd socket(::socket(entry->ai_family, entry->ai_socktype | SOCK_CLOEXEC, entry->ai_protocol));
+        UniqueFd socket(
+            ::socket(entry->ai_family, entry->ai_socktype | SOCK_CLOEXEC, entry->ai_protocol));
         if (!socket.valid()) {
             error = systemError("couldn't open socket");
             continue;

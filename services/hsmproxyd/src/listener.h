@@ -11,7 +11,7 @@
 namespace hsmproxyd {
 
 class Listener {
-public:
+  public:
     static std::unique_ptr<Listener> open(const ListenAddress& address, std::string& error);
     ~Listener();
     Listener(const Listener&) = delete;
@@ -23,7 +23,7 @@ public:
     // A connected socket, or an invalid one when accept failed.
     UniqueFd accept() const;
 
-private:
+  private:
     Listener(UniqueFd socket, ListenAddress bound)
         : socket_(std::move(socket)), bound_(std::move(bound)) {}
 

@@ -30,7 +30,9 @@ std::optional<LogLevel> parseLogLevel(std::string_view text) {
     return std::nullopt;
 }
 
-std::string_view logLevelName(LogLevel level) { return kLevelNames[static_cast<size_t>(level)]; }
+std::string_view logLevelName(LogLevel level) {
+    return kLevelNames[static_cast<size_t>(level)];
+}
 
 void configureLog(LogLevel threshold, bool useSyslog) {
     g_threshold = static_cast<int>(threshold);
@@ -40,7 +42,9 @@ void configureLog(LogLevel threshold, bool useSyslog) {
     }
 }
 
-bool logEnabled(LogLevel level) { return static_cast<int>(level) <= g_threshold; }
+bool logEnabled(LogLevel level) {
+    return static_cast<int>(level) <= g_threshold;
+}
 
 void logMessage(LogLevel level, const char* format, ...) {
     if (!logEnabled(level)) {
@@ -58,8 +62,8 @@ void logMessage(LogLevel level, const char* format, ...) {
     }
     // One write per line keeps the lines of concurrent threads and processes whole.
     char line[1200];
-    const int length = snprintf(line, sizeof line, "hsmproxyd[%d]: %s: %s\n", static_cast<int>(getpid()),
-                                kLevelNames[index].data(), text);
+    const int length = snprintf(line, sizeof line, "hsmproxyd[%d]: %s: %s\n",
+                                static_cast<int>(getpid()), kLevelNames[index].data(), text);
     if (length > 0) {
         const auto size = std::min(static_cast<size_t>(length), sizeof line - 1);
         [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line, size);

@@ -10,14 +10,14 @@
 namespace hsmproxyd {
 
 class ModuleState {
-public:
+  public:
     explicit ModuleState(CK_FUNCTION_LIST* functions) : functions_(functions) {}
 
     CK_FUNCTION_LIST* functions() const { return functions_; }
     CK_RV initialize();
     CK_RV finalize();
 
-private:
+  private:
     CK_FUNCTION_LIST* functions_;
     std::mutex mutex_;
     bool initialized_ = false;

@@ -3,6 +3,33 @@
 
 namespace hsmproxyd {
 
+namespace {
+
+// The buffers a `fA` field asks for, added up, before any is allocated: all of them must come
+// back in one response frame, so more than a frame is refused rather than allocated.
+bool attributeBuffersFit(hsmproxy::rpc_message& request, std::uint64_t limit) {
+    std::uint64_t at = request.parsed;
+    std::uint32_t count = 0;
+    std::uint64_t total = 0;
+    if (!request.buffer.get_uint32(at, count)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t type = 0;
+        std::uint32_t length = 0;
+        if (!request.buffer.get_uint32(at, type) || !request.buffer.get_uint32(at, length)) {
+            return false;
+        }
+        total += length;
+        if (total > limit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 CK_RV handleCreateObject(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_template attributes;
@@ -11,7 +38,8 @@ CK_RV handleCreateObject(CallContext& call) {
         return call.malformed();
     }
     CK_OBJECT_HANDLE object = 0;
-    const CK_RV rv = call.f().C_CreateObject(session, attributes.data(), attributes.count(), &object);
+    const CK_RV rv =
+        call.f().C_CreateObject(session, attributes.data(), attributes.count(), &object);
     return call.writeUlongResult(rv, object);
 }
 
@@ -45,6 +73,7 @@ CK_RV handleGetAttributeValue(CallContext& call) {
     CK_OBJECT_HANDLE object = 0;
     hsmproxy::rpc_template attributes;
     if (!call.in.read_ulong(session) || !call.in.read_ulong(object) ||
+        !attributeBuffersFit(call.in, call.maxFrameSize()) ||
         !call.in.read_attribute_buffer(attributes) || !call.complete()) {
         return call.malformed();
     }
@@ -90,8 +119,7 @@ CK_RV handleFindObjects(CallContext& call) {
     // Not a count query: an array of 0 finds nothing, as the caller's own array would.
     CK_ULONG* objects = call.ulongScratch(capacity);
     CK_ULONG found = 0;
-    if (const CK_RV rv = call.f().C_FindObjects(session, objects, capacity, &found);
-        rv != CKR_OK) {
+    if (const CK_RV rv = call.f().C_FindObjects(session, objects, capacity, &found); rv != CKR_OK) {
         return rv;
     }
     call.out.write_ulong_array(objects, found);

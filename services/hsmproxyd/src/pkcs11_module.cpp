@@ -10,7 +10,8 @@ std::unique_ptr<Pkcs11Module> Pkcs11Module::load(const std::string& path, std::s
         error = dlerror();
         return nullptr;
     }
-    auto getFunctionList = reinterpret_cast<CK_C_GetFunctionList>(dlsym(handle, "C_GetFunctionList"));
+    auto getFunctionList =
+        reinterpret_cast<CK_C_GetFunctionList>(dlsym(handle, "C_GetFunctionList"));
     CK_FUNCTION_LIST* functions = nullptr;
     if (getFunctionList == nullptr) {
         error = path + " has no C_GetFunctionList";
@@ -25,6 +26,8 @@ std::unique_ptr<Pkcs11Module> Pkcs11Module::load(const std::string& path, std::s
     return std::unique_ptr<Pkcs11Module>(new Pkcs11Module(handle, functions));
 }
 
-Pkcs11Module::~Pkcs11Module() { dlclose(handle_); }
+Pkcs11Module::~Pkcs11Module() {
+    dlclose(handle_);
+}
 
 }  // namespace hsmproxyd

@@ -9,7 +9,7 @@
 namespace hsmproxyd {
 
 class Pkcs11Module {
-public:
+  public:
     // Empty result with `error` set when the module cannot be loaded or has no function list.
     static std::unique_ptr<Pkcs11Module> load(const std::string& path, std::string& error);
     ~Pkcs11Module();
@@ -18,7 +18,7 @@ public:
 
     CK_FUNCTION_LIST* functions() const { return functions_; }
 
-private:
+  private:
     Pkcs11Module(void* handle, CK_FUNCTION_LIST* functions)
         : handle_(handle), functions_(functions) {}
 

@@ -10,7 +10,7 @@
 namespace hsmproxyd {
 
 class RequestDispatcher {
-public:
+  public:
     RequestDispatcher(ModuleState& module, std::uint32_t maxFrameSize)
         : module_(module), maxFrameSize_(maxFrameSize) {}
 
@@ -18,7 +18,7 @@ public:
     // decode, so the peer does not speak this protocol.
     bool handle(hsmproxy::rpc_message& request, hsmproxy::rpc_message& response);
 
-private:
+  private:
     ModuleState& module_;
     std::uint32_t maxFrameSize_;
 };

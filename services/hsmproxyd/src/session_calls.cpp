@@ -11,12 +11,8 @@ CK_RV handleOpenSession(CallContext& call) {
     }
     // Notifications cannot cross the wire: none is registered.
     CK_SESSION_HANDLE session = 0;
-    if (const CK_RV rv = call.f().C_OpenSession(slot, flags, nullptr, nullptr, &session);
-        rv != CKR_OK) {
-        return rv;
-    }
-    call.out.write_ulong(session);
-    return call.written();
+    const CK_RV rv = call.f().C_OpenSession(slot, flags, nullptr, nullptr, &session);
+    return call.writeUlongResult(rv, session);
 }
 
 CK_RV handleGetSessionInfo(CallContext& call) {
@@ -35,7 +31,9 @@ CK_RV handleGetSessionInfo(CallContext& call) {
     return call.written();
 }
 
-CK_RV handleInitPin(CallContext& call) { return handleInputCall<&CK_FUNCTION_LIST::C_InitPIN>(call); }
+CK_RV handleInitPin(CallContext& call) {
+    return handleInputCall<&CK_FUNCTION_LIST::C_InitPIN>(call);
+}
 
 CK_RV handleSetPin(CallContext& call) {
     CK_SESSION_HANDLE session = 0;

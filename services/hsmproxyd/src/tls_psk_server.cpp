@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "log.h"
-
 namespace hsmproxyd {
 
 namespace {
@@ -53,7 +51,8 @@ TlsPskServer::~TlsPskServer() {
 unsigned int TlsPskServer::findPsk(SSL* ssl, const char* /*identity*/, unsigned char* psk,
                                    unsigned int maxLength) {
     // The module always sends the empty identity: the key alone authenticates the peer.
-    const auto* server = static_cast<const TlsPskServer*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    const auto* server =
+        static_cast<const TlsPskServer*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
     if (server == nullptr || server->key_.key.size() > maxLength) {
         return 0;
     }

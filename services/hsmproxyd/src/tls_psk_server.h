@@ -17,7 +17,7 @@ struct SslDeleter {
 using SslPtr = std::unique_ptr<SSL, SslDeleter>;
 
 class TlsPskServer {
-public:
+  public:
     static std::unique_ptr<TlsPskServer> create(PskKey key, std::string& error);
     ~TlsPskServer();
     TlsPskServer(const TlsPskServer&) = delete;
@@ -26,7 +26,7 @@ public:
     // Runs the handshake on a connected socket, which stays owned by the caller.
     SslPtr accept(int socket, std::string& error) const;
 
-private:
+  private:
     TlsPskServer(SSL_CTX* context, PskKey key) : context_(context), key_(std::move(key)) {}
     static unsigned int findPsk(SSL* ssl, const char* identity, unsigned char* psk,
                                 unsigned int maxLength);

@@ -23,7 +23,7 @@ namespace {
 
 // The connection threads; a finished thread is joined by the worker's main loop.
 class ConnectionThreads {
-public:
+  public:
     ConnectionThreads() : wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
     int wakeUpFd() const { return wakeUp_.get(); }
@@ -35,11 +35,11 @@ public:
         const int fd = connection.get();
         auto& entry = running_[id];
         entry.fd = fd;
-        entry.thread = std::thread([this, id, &dispatcher, maxFrameSize, spin,
-                                    owned = std::move(connection)]() mutable {
-            serveConnection(owned.get(), dispatcher, maxFrameSize, spin);
-            finished(id, std::move(owned));
-        });
+        entry.thread = std::thread(
+            [this, id, &dispatcher, maxFrameSize, spin, owned = std::move(connection)]() mutable {
+                serveConnection(owned.get(), dispatcher, maxFrameSize, spin);
+                finished(id, std::move(owned));
+            });
     }
 
     // Joins the threads that have ended; returns how many are still running.
@@ -81,7 +81,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Entry {
         int fd = -1;
         std::thread thread;

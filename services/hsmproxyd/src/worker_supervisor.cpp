@@ -21,14 +21,14 @@ namespace hsmproxyd {
 namespace {
 
 class SpawnActions {
-public:
+  public:
     SpawnActions() { posix_spawn_file_actions_init(&actions_); }
     ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
     SpawnActions(const SpawnActions&) = delete;
     SpawnActions& operator=(const SpawnActions&) = delete;
     posix_spawn_file_actions_t* get() { return &actions_; }
 
-private:
+  private:
     posix_spawn_file_actions_t actions_;
 };
 
@@ -50,10 +50,10 @@ std::shared_ptr<WorkerSupervisor::Worker> WorkerSupervisor::spawn(std::string& e
     const std::string linger = std::to_string(options_.workerLingerSeconds);
     const std::string spin = std::to_string(options_.spinMicroseconds);
     const std::string level(logLevelName(options_.logLevel));
-    std::vector<const char*> arguments = {"hsmproxyd",       "--worker",   "--module",
-                                          options_.modulePath.c_str(), "--log-level", level.c_str(),
-                                          "--max-frame",     maxFrame.c_str(), "--worker-linger",
-                                          linger.c_str(),    "--spin-us", spin.c_str()};
+    std::vector<const char*> arguments = {
+        "hsmproxyd",       "--worker",     "--module",    options_.modulePath.c_str(),
+        "--log-level",     level.c_str(),  "--max-frame", maxFrame.c_str(),
+        "--worker-linger", linger.c_str(), "--spin-us",   spin.c_str()};
     if (options_.useSyslog) {
         arguments.push_back("--syslog");
     }

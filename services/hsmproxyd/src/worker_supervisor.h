@@ -28,7 +28,7 @@ struct WorkerKey {
 };
 
 class WorkerSupervisor {
-public:
+  public:
     explicit WorkerSupervisor(DaemonOptions options) : options_(std::move(options)) {}
     ~WorkerSupervisor() { stopAll(); }
     WorkerSupervisor(const WorkerSupervisor&) = delete;
@@ -39,7 +39,7 @@ public:
     // Stops every worker (SIGTERM) and waits for them; no connection is handed over afterwards.
     void stopAll();
 
-private:
+  private:
     struct Worker {
         pid_t pid = -1;
         UniqueFd control;

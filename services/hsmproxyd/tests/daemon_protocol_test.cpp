@@ -19,15 +19,15 @@ namespace {
 using hsmproxy::rpc_message;
 
 class RawClient {
-public:
+  public:
     explicit RawClient(const std::string& path) : socket_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
         timeval timeout{20, 0};
         setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        connected_ = ::connect(socket_.get(), reinterpret_cast<sockaddr*>(&address),
-                               sizeof address) == 0;
+        connected_ =
+            ::connect(socket_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         const unsigned char applicationId[8] = {1, 2, 3, 4, 5, 6, 7, 8};
         sendRaw(applicationId, sizeof applicationId);
     }
@@ -63,7 +63,7 @@ public:
         return recv(socket_.get(), &byte, 1, 0) == 0;
     }
 
-private:
+  private:
     UniqueFd socket_;
     bool connected_ = false;
 };
@@ -76,7 +76,7 @@ CK_ULONG errorOf(rpc_message& response) {
 }
 
 class DaemonProtocol : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const auto missing = pkcs11test::missingTools(); !missing.empty()) {
             GTEST_SKIP() << missing;
@@ -93,7 +93,8 @@ protected:
     void expectStillServing() {
         RawClient client(path_);
         ASSERT_TRUE(client.connected());
-        hsmproxy::rpc_message_prepare(request_, hsmproxy::RPC_CALL_C_GetInfo, hsmproxy::RPC_REQUEST);
+        hsmproxy::rpc_message_prepare(request_, hsmproxy::RPC_CALL_C_GetInfo,
+                                      hsmproxy::RPC_REQUEST);
         client.sendFrame(request_.buffer);
         ASSERT_TRUE(client.receive(response_));
         EXPECT_EQ(hsmproxy::RPC_CALL_C_GetInfo, response_.call_id);
@@ -138,6 +139,10 @@ TEST_F(DaemonProtocol, MalformedRequestsGetAnErrorAndTheConnectionCloses) {
         {"C_GetInfo with trailing bytes", {0, 0, 0, 3, 0, 0, 0, 0, 9}},
         {"byte array running past the end",
          {0, 0, 0, 1, 0, 0, 0, 2, 'a', 'y', 1, 0, 0, 0, 50, 1, 2}},
+        {"attribute buffers asking for more than a frame",
+         {0, 0, 0, 27, 0, 0, 0,    4,    'u', 'u', 'f', 'A', 0, 0, 0,    0,
+          0, 0, 0, 1,  0, 0, 0,    0,    0,   0,   0,   2,   0, 0, 0,    2,
+          0, 0, 0, 3,  0, 0, 0x9C, 0x40, 0,   0,   0,   3,   0, 0, 0x9C, 0x40}},
         {"attribute count beyond the data",
          {0, 0, 0, 29, 0, 0, 0, 3, 'u', 'a', 'A', 0, 0, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}},
     };
@@ -182,7 +187,7 @@ TEST_F(DaemonProtocol, AParameterThatCannotBeDecodedIsTheCallersError) {
     RawClient client(path_);
     hsmproxy::rpc_message_prepare(request_, hsmproxy::RPC_CALL_C_DigestInit, hsmproxy::RPC_REQUEST);
     request_.write_ulong(1);
-    // SHA-256 takes no parameter; a structured form it does not have is refused.
+    // An RSA-PSS parameter too short for its structure is refused.
     request_.buffer.add_uint32(CKM_RSA_PKCS_PSS);
     const unsigned char shortParameter[] = {0, 0, 0, 0, 0, 0, 0, 1};
     request_.buffer.add_byte_array(shortParameter, sizeof shortParameter);
@@ -204,6 +209,9 @@ TEST_F(DaemonProtocol, SocketIsOwnerOnlyAndGoesWithTheDaemon) {
     expectStillServing();
     EXPECT_EQ(0, backend_->daemon().stop());
     EXPECT_NE(0, stat(path_.c_str(), &info));
+    // The workers stopped cleanly too (a sanitizer's report would show here).
+    EXPECT_EQ(std::string::npos, backend_->daemon().log().find("abnormally"))
+        << backend_->daemon().log();
 }
 
 }  // namespace

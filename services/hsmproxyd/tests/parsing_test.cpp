@@ -9,9 +9,10 @@ namespace hsmproxyd {
 namespace {
 
 TEST(DaemonOptions, ParsesTheDocumentedForm) {
-    const char* argv[] = {"hsmproxyd", "--module", "/lib/m.so", "--listen", "tls://[::1]:0",
-                          "--psk-file", "/etc/k", "--log-level", "debug", "--max-frame", "65536",
-                          "--spin-us", "0"};
+    const char* argv[] = {
+        "hsmproxyd", "--module",    "/lib/m.so", "--listen",    "tls://[::1]:0", "--psk-file",
+        "/etc/k",    "--log-level", "debug",     "--max-frame", "65536",         "--spin-us",
+        "0"};
     std::string error;
     const auto options = parseDaemonOptions(std::size(argv), argv, error);
     ASSERT_TRUE(options) << error;

@@ -14,7 +14,7 @@
 namespace pkcs11test {
 
 class DaemonProcess {
-public:
+  public:
     DaemonProcess() = default;
     ~DaemonProcess();
     DaemonProcess(const DaemonProcess&) = delete;
@@ -33,7 +33,7 @@ public:
     void kill();
     bool running() const { return pid_ > 0; }
 
-private:
+  private:
     void readOutput(int stdoutFd, int stderrFd);
     int reap();
 

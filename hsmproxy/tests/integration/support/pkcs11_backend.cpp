@@ -91,7 +91,10 @@ Pkcs11Backend::~Pkcs11Backend() {
     if (initialized_) {
         f()->C_Finalize(nullptr);
     }
-    daemon_.stop();
+    // A daemon that did not stop cleanly shows why (a sanitizer's report, a failed worker).
+    if (daemon_.running() && daemon_.stop() != 0) {
+        std::fprintf(stderr, "hsmproxyd did not stop cleanly:\n%s\n", daemon_.log().c_str());
+    }
 }
 
 bool Pkcs11Backend::startDaemon(const std::string& listen) {

@@ -19,7 +19,7 @@ enum class Backend { direct, local, tcp, tls };
 std::string backendName(Backend backend);
 
 class Pkcs11Backend {
-public:
+  public:
     explicit Pkcs11Backend(Backend backend, std::vector<std::string> daemonArguments = {});
     ~Pkcs11Backend();
     Pkcs11Backend(const Pkcs11Backend&) = delete;
@@ -44,7 +44,7 @@ public:
     // Starts the daemon again on the same address (after stop or kill).
     bool restartDaemon();
 
-private:
+  private:
     bool startDaemon(const std::string& listen);
     std::string initArguments() const;
 

@@ -10,7 +10,7 @@
 namespace pkcs11test {
 
 std::unique_ptr<Pkcs11Library> Pkcs11Library::load(const std::string& path, std::string& error,
-                                                    const std::string& privateCopyIn) {
+                                                   const std::string& privateCopyIn) {
     std::string loadPath = path;
     if (!privateCopyIn.empty()) {
         static std::atomic<int> copies{0};

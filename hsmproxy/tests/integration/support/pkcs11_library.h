@@ -9,7 +9,7 @@
 namespace pkcs11test {
 
 class Pkcs11Library {
-public:
+  public:
     // `privateCopyIn`: load a copy placed in that folder, which gives this object a module
     // instance of its own (its own connection pool and application identifier) even when the
     // same module is already loaded in the process. Null on failure, with `error` set.
@@ -22,7 +22,7 @@ public:
     CK_FUNCTION_LIST* operator->() const { return functions_; }
     CK_FUNCTION_LIST* functions() const { return functions_; }
 
-private:
+  private:
     Pkcs11Library(void* handle, CK_FUNCTION_LIST* functions, bool keepLoaded)
         : handle_(handle), functions_(functions), keepLoaded_(keepLoaded) {}
 

@@ -14,13 +14,13 @@ inline constexpr const char* kUserPin = "123456";
 inline constexpr const char* kTokenLabel = "hsmproxy test";
 
 class SoftHsmToken {
-public:
+  public:
     // Empty error on success.
     explicit SoftHsmToken(const TempDir& folder);
     const std::string& error() const { return error_; }
     const std::string& configPath() const { return configPath_; }
 
-private:
+  private:
     std::string configPath_;
     std::string error_;
 };

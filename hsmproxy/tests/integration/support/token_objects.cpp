@@ -51,7 +51,8 @@ PkeyPtr rsaPublicKey(const Bytes& modulus, const Bytes& exponent) {
 PkeyPtr ecPublicKey(const Bytes& ecPoint) {
     // CKA_EC_POINT is the DER OCTET STRING around the uncompressed point.
     const unsigned char* at = ecPoint.data();
-    ASN1_OCTET_STRING* point = d2i_ASN1_OCTET_STRING(nullptr, &at, static_cast<long>(ecPoint.size()));
+    ASN1_OCTET_STRING* point =
+        d2i_ASN1_OCTET_STRING(nullptr, &at, static_cast<long>(ecPoint.size()));
     if (point == nullptr) {
         return nullptr;
     }
@@ -59,7 +60,8 @@ PkeyPtr ecPublicKey(const Bytes& ecPoint) {
     ASN1_OCTET_STRING_free(point);
     ParamBldPtr builder(OSSL_PARAM_BLD_new());
     OSSL_PARAM_BLD_push_utf8_string(builder.get(), OSSL_PKEY_PARAM_GROUP_NAME, "prime256v1", 0);
-    OSSL_PARAM_BLD_push_octet_string(builder.get(), OSSL_PKEY_PARAM_PUB_KEY, raw.data(), raw.size());
+    OSSL_PARAM_BLD_push_octet_string(builder.get(), OSSL_PKEY_PARAM_PUB_KEY, raw.data(),
+                                     raw.size());
     ParamPtr params(OSSL_PARAM_BLD_to_param(builder.get()));
     return keyFromParams("EC", params.get());
 }
@@ -83,14 +85,16 @@ CK_RV generateRsaKeyPair(CK_FUNCTION_LIST* f, CK_SESSION_HANDLE session, CK_ULON
                          KeyPair& pair) {
     CK_MECHANISM mechanism{CKM_RSA_PKCS_KEY_PAIR_GEN, nullptr, 0};
     CK_BYTE exponent[] = {0x01, 0x00, 0x01};
-    CK_ATTRIBUTE publicTemplate[] = {
-        {CKA_TOKEN, &kFalse, sizeof kFalse},   {CKA_VERIFY, &kTrue, sizeof kTrue},
-        {CKA_ENCRYPT, &kTrue, sizeof kTrue},   {CKA_MODULUS_BITS, &bits, sizeof bits},
-        {CKA_PUBLIC_EXPONENT, exponent, sizeof exponent}};
-    CK_ATTRIBUTE privateTemplate[] = {
-        {CKA_TOKEN, &kFalse, sizeof kFalse},    {CKA_PRIVATE, &kTrue, sizeof kTrue},
-        {CKA_SENSITIVE, &kTrue, sizeof kTrue},  {CKA_SIGN, &kTrue, sizeof kTrue},
-        {CKA_DECRYPT, &kTrue, sizeof kTrue}};
+    CK_ATTRIBUTE publicTemplate[] = {{CKA_TOKEN, &kFalse, sizeof kFalse},
+                                     {CKA_VERIFY, &kTrue, sizeof kTrue},
+                                     {CKA_ENCRYPT, &kTrue, sizeof kTrue},
+                                     {CKA_MODULUS_BITS, &bits, sizeof bits},
+                                     {CKA_PUBLIC_EXPONENT, exponent, sizeof exponent}};
+    CK_ATTRIBUTE privateTemplate[] = {{CKA_TOKEN, &kFalse, sizeof kFalse},
+                                      {CKA_PRIVATE, &kTrue, sizeof kTrue},
+                                      {CKA_SENSITIVE, &kTrue, sizeof kTrue},
+                                      {CKA_SIGN, &kTrue, sizeof kTrue},
+                                      {CKA_DECRYPT, &kTrue, sizeof kTrue}};
     return f->C_GenerateKeyPair(session, &mechanism, publicTemplate, std::size(publicTemplate),
                                 privateTemplate, std::size(privateTemplate), &pair.publicKey,
                                 &pair.privateKey);
@@ -176,7 +180,9 @@ CK_RV decryptData(CK_FUNCTION_LIST* f, CK_SESSION_HANDLE session, CK_MECHANISM m
     });
 }
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes sha256(const Bytes& data) {
     Bytes digest(32);
@@ -190,8 +196,8 @@ bool opensslVerifyRsa(const Bytes& modulus, const Bytes& exponent, const Bytes& 
     PkeyPtr key = rsaPublicKey(modulus, exponent);
     MdCtxPtr context(EVP_MD_CTX_new());
     EVP_PKEY_CTX* keyContext = nullptr;
-    if (!key || EVP_DigestVerifyInit(context.get(), &keyContext, EVP_sha256(), nullptr,
-                                     key.get()) != 1) {
+    if (!key ||
+        EVP_DigestVerifyInit(context.get(), &keyContext, EVP_sha256(), nullptr, key.get()) != 1) {
         return false;
     }
     if (pss && (EVP_PKEY_CTX_set_rsa_padding(keyContext, RSA_PKCS1_PSS_PADDING) != 1 ||
@@ -230,14 +236,16 @@ Bytes opensslAesEncrypt(const std::string& cipherName, const Bytes& key, const B
     Bytes out(data.size() + 32);
     int length = 0;
     int total = 0;
-    bool ok = cipher != nullptr && EVP_EncryptInit_ex2(context.get(), cipher, nullptr, nullptr, nullptr) == 1;
+    bool ok = cipher != nullptr &&
+              EVP_EncryptInit_ex2(context.get(), cipher, nullptr, nullptr, nullptr) == 1;
     if (ok && gcm) {
         ok = EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()),
                                  nullptr) == 1;
     }
     ok = ok && EVP_EncryptInit_ex2(context.get(), nullptr, key.data(), iv.data(), nullptr) == 1;
     if (ok && !aad.empty()) {
-        ok = EVP_EncryptUpdate(context.get(), nullptr, &length, aad.data(), static_cast<int>(aad.size())) == 1;
+        ok = EVP_EncryptUpdate(context.get(), nullptr, &length, aad.data(),
+                               static_cast<int>(aad.size())) == 1;
     }
     ok = ok && EVP_EncryptUpdate(context.get(), out.data(), &length, data.data(),
                                  static_cast<int>(data.size())) == 1;

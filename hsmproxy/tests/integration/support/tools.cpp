@@ -13,7 +13,8 @@ namespace pkcs11test {
 
 const Tools& tools() {
     static const Tools paths{PKCS11TEST_SOFTHSM_MODULE, PKCS11TEST_SOFTHSM_UTIL,
-                             PKCS11TEST_PKCS11_TOOL, PKCS11TEST_DAEMON, PKCS11TEST_PROXY_MODULE};
+                             PKCS11TEST_PKCS11_TOOL,    PKCS11TEST_DAEMON,
+                             PKCS11TEST_PROXY_MODULE,   PKCS11TEST_SANITIZER_PRELOAD};
     return paths;
 }
 

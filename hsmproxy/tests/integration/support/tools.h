@@ -12,6 +12,8 @@ struct Tools {
     std::string pkcs11Tool;
     std::string daemon;
     std::string proxyModule;
+    // Sanitizer runtimes a sanitized module needs preloaded in an unsanitized program.
+    std::string sanitizerPreload;
 };
 
 const Tools& tools();

@@ -13,7 +13,7 @@ class TCAdvancedListView : public QTreeWidget {
     Q_PROPERTY(bool SortGrown READ sortGrown WRITE setSortGrown)
     Q_PROPERTY(int SearchInColumn READ searchInColumn WRITE setSearchInColumn)
     Q_PROPERTY(bool FindIgnoreCase READ findIgnoreCase WRITE setFindIgnoreCase)
-public:
+  public:
     // <0, 0, >0 for two rows in a column.
     using ColumnsCompare =
         std::function<int(const QTreeWidgetItem*, const QTreeWidgetItem*, int column)>;
@@ -74,11 +74,11 @@ public:
     std::function<QString(int page)> OnGetPageHeader;
     std::function<QString(int page)> OnGetPageFooter;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool cellMatches(const QTreeWidgetItem* item, int column, const QString& needle) const;
 
-private:
+  private:
     void markFound(int row);
     int startRow(bool fromStart, bool skipCurrent, bool forward) const;
 
@@ -92,5 +92,7 @@ private:
     bool printing_ = false;
 };
 
-// Compares two cells case-insensitively in the user's locale; an empty cell sorts first.
-int compareCells(const QString& a, const QString& b);
+class QCollator;
+// Compares two cells case-insensitively with the user's locale's collator; an empty cell sorts
+// first.
+int compareCells(const QString& a, const QString& b, const QCollator& collator);

@@ -5,7 +5,7 @@
 
 class TCBoolBox : public TCFlagsBox {
     Q_OBJECT
-public:
+  public:
     // Single selection of "Нет" (0, checked) and "Да" (1).
     explicit TCBoolBox(QWidget* parent = nullptr);
 
@@ -18,7 +18,7 @@ public:
 // Filled from the core library's registered kind-flag bits: one item per described bit.
 class TCDescriptedFlagsBox : public TCFlagsBox {
     Q_OBJECT
-public:
+  public:
     explicit TCDescriptedFlagsBox(QWidget* parent = nullptr);
 
     // With ConvertValue the text value is the bits' descriptions, else the mask in hexadecimal.

@@ -11,7 +11,7 @@ class TCheckBoxes : public QGroupBox {
     Q_OBJECT
     Q_PROPERTY(uint Checked READ checked WRITE setChecked)
     Q_PROPERTY(int BitsOffset READ bitsOffset WRITE setBitsOffset)
-public:
+  public:
     explicit TCheckBoxes(QWidget* parent = nullptr);
 
     const QStringList& items() const { return items_; }
@@ -26,10 +26,10 @@ public:
 
     std::function<void(QCheckBox*, uint bit)> OnChekBoxClick;
 
-signals:
+  signals:
     void clicked();
 
-private:
+  private:
     void createBoxes();
 
     QStringList items_;

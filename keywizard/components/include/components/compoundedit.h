@@ -15,7 +15,7 @@ class QToolButton;
 class TCompoundEdit : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor EditorColor READ getColor WRITE setColor)
-public:
+  public:
     using KeyHandler = std::function<bool(QKeyEvent*)>;
 
     explicit TCompoundEdit(QWidget* parent = nullptr, QWidget* editor = nullptr);
@@ -38,7 +38,7 @@ public:
 
     bool isFilled(bool report, const QString& fieldName = {});
 
-protected:
+  protected:
     // Puts a button at the right edge of the editor.
     void attachButton(QToolButton* button, int width);
     QToolButton* button() const { return button_; }
@@ -48,7 +48,7 @@ protected:
     virtual bool editorKeyPress(QKeyEvent* event);
     KeyHandler keyHandler_;
 
-private:
+  private:
     void placeButton();
 
     QWidget* editor_;

@@ -10,15 +10,15 @@ class TCompoundHistoryEdit;
 
 class TCPopupListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit TCPopupListBox(TCompoundHistoryEdit& edit);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     TCompoundHistoryEdit& edit_;
 };
 
@@ -28,7 +28,7 @@ class TCompoundHistoryEdit : public TCompoundEdit {
     Q_PROPERTY(int ItemIndex READ itemIndex WRITE setItemIndex)
     Q_PROPERTY(bool SaveHistory READ saveHistory WRITE setSaveHistory)
     Q_PROPERTY(int MaxHistCount READ maxHistCount WRITE setMaxHistCount)
-public:
+  public:
     explicit TCompoundHistoryEdit(QWidget* parent = nullptr);
     ~TCompoundHistoryEdit() override;
 
@@ -61,11 +61,11 @@ public:
     QString getUCTextValue() const override;
     bool UpdateEditRect(QRect& rect) override;
 
-protected:
+  protected:
     bool editorKeyPress(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     friend class TCPopupListBox;
     void takeSelected();
     void selectMatching(const QString& typed);

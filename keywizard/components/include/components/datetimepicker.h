@@ -16,7 +16,7 @@ bool parseDateTimeTextValue(TDateTimeKind kind, const QString& text, QDateTime& 
 
 class TUXDateTimePicker : public TCompoundEdit {
     Q_OBJECT
-public:
+  public:
     explicit TUXDateTimePicker(QWidget* parent = nullptr);
 
     TDateTimeKind kind() const { return kind_; }
@@ -38,10 +38,10 @@ public:
     void setColor(const QColor& colour) override;
     void enable(bool on) override;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QDateTimeEdit* picker_;
     TDateTimeKind kind_ = TDateTimeKind::dtkDate;
     bool autoGrayed_ = false;
@@ -51,7 +51,7 @@ private:
 class TUXDatetimeEditor : public TCompoundEdit {
     Q_OBJECT
     Q_PROPERTY(int DateEditWidth READ dateEditWidth WRITE setDateEditWidth)
-public:
+  public:
     explicit TUXDatetimeEditor(QWidget* parent = nullptr);
 
     int dateEditWidth() const;
@@ -69,7 +69,7 @@ public:
     void setColor(const QColor& colour) override;
     void enable(bool on) override;
 
-private:
+  private:
     QDateEdit* date_;
     QTimeEdit* time_;
 };

@@ -8,14 +8,14 @@ class TCFlagsBox;
 
 class TCDiagnosticsDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     TCDiagnosticsDialog(QWidget* parent, unsigned mask, unsigned flags);
     unsigned mask() const;
     // Bit 0: on screen; bit 1: to the log file.
     unsigned flags() const;
     TCFlagsBox* maskBox() const { return mask_; }
 
-private:
+  private:
     TCFlagsBox* mask_;
     QCheckBox* toScreen_;
     QCheckBox* toLogFile_;

@@ -28,8 +28,9 @@ struct TCDynTextEventInfo {
 
 class TEventView : public TCAdvancedListView {
     Q_OBJECT
-public:
-    using TFOnDbgChanged = std::function<void(TEventView* sender, unsigned dbgMap, unsigned dbgOptions)>;
+  public:
+    using TFOnDbgChanged =
+        std::function<void(TEventView* sender, unsigned dbgMap, unsigned dbgOptions)>;
 
     explicit TEventView(QWidget* parent = nullptr);
     ~TEventView() override;
@@ -83,10 +84,10 @@ public:
     QMenu* defaultMenu() const { return menu_; }
     TResult rowCode(int row) const;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     static void receiveLogLine(TResult code, const char* text);
     static void receiveDbgLine(const char* text);
     void passLogLine(TResult code, const QString& text);

@@ -11,24 +11,24 @@ class TCFlagsBox;
 // The drop-down list: check boxes, no column headers, whole-row selection.
 class TCCheckListView : public QTreeWidget {
     Q_OBJECT
-public:
+  public:
     explicit TCCheckListView(TCFlagsBox& box);
     void fill();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     TCFlagsBox& box_;
 };
 
 class TCFlagsBox : public TCompoundEdit {
     Q_OBJECT
     Q_PROPERTY(qulonglong Checked READ checked WRITE setChecked)
-public:
+  public:
     explicit TCFlagsBox(QWidget* parent = nullptr);
 
     TCFlagsModel& model() { return model_; }
@@ -65,11 +65,11 @@ public:
     bool UpdateEditRect(QRect& rect) override;
     bool isFocusHandle(const QWidget* widget) const override;
 
-protected:
+  protected:
     bool editorKeyPress(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     friend class TCCheckListView;
     void refreshText();
     void applyEditedText();

@@ -21,7 +21,7 @@ struct TCFlagItem {
 QString flagValueText(std::uint64_t value);
 
 class TCFlagsModel {
-public:
+  public:
     int count() const { return static_cast<int>(items_.size()); }
     const TCFlagItem& at(int index) const { return items_.at(index); }
     // Reuses the item with that value, else appends an unchecked one. Its index.
@@ -52,7 +52,7 @@ public:
     // Called for every change of an item's check state.
     std::function<void(int index, bool checked)> onItemChecked;
 
-private:
+  private:
     void setItemChecked(int index, bool checked);
     void sort();
 

@@ -11,7 +11,7 @@ class THistoryEdit : public QComboBox {
     Q_PROPERTY(bool SaveHistory READ saveHistory WRITE setSaveHistory)
     Q_PROPERTY(int MaxHistCount READ maxHistCount WRITE setMaxHistCount)
     Q_PROPERTY(bool SaveValue READ saveValue WRITE setSaveValue)
-public:
+  public:
     explicit THistoryEdit(QWidget* parent = nullptr);
     ~THistoryEdit() override;
 
@@ -33,7 +33,7 @@ public:
     const THistoryList& history() const { return history_; }
     bool isFilled(bool report, const QString& fieldName);
 
-private:
+  private:
     void showEntries();
 
     THistoryList history_{20};

@@ -6,7 +6,7 @@
 #include "framework/regkey.h"
 
 class THistoryList {
-public:
+  public:
     explicit THistoryList(int maxCount = 20) : maxCount_(maxCount) {}
 
     const QStringList& entries() const { return entries_; }
@@ -21,7 +21,7 @@ public:
     bool changed() const { return changed_; }
     void setChanged(bool changed) { changed_ = changed; }
 
-private:
+  private:
     QStringList entries_;
     int maxCount_;
     bool changed_ = false;

@@ -11,7 +11,7 @@ class THistoryEdit;
 
 class TCSearchDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     // advanced: "Найти запись" with the column list and the case switch.
     TCSearchDialog(QWidget* parent, bool advanced, const QString& caption);
 
@@ -25,7 +25,7 @@ public:
     QComboBox* columnList() const { return columns_; }
     QCheckBox* caseSwitch() const { return matchCase_; }
 
-private:
+  private:
     THistoryEdit* edit_;
     QRadioButton* fromStart_;
     QRadioButton* fromCurrent_;
@@ -37,14 +37,14 @@ private:
 
 class TCSortDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TCSortDialog(const TCAdvancedListView& view, QWidget* parent = nullptr);
     int column() const;
     bool ascending() const;
     QComboBox* columnList() const { return columns_; }
     QRadioButton* ascendingButton() const { return ascending_; }
 
-private:
+  private:
     QComboBox* columns_;
     QRadioButton* descending_;
     QRadioButton* ascending_;

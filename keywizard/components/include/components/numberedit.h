@@ -14,7 +14,7 @@ class TCNumberEdit : public TCompoundEdit {
     Q_PROPERTY(bool AllowHex READ allowHex WRITE setAllowHex)
     Q_PROPERTY(bool UseBounds READ useBounds WRITE setUseBounds)
     Q_PROPERTY(bool IsUnsigned READ isUnsigned WRITE setIsUnsigned)
-public:
+  public:
     explicit TCNumberEdit(QWidget* parent = nullptr);
 
     qlonglong value() const;
@@ -42,10 +42,10 @@ public:
     bool setTextValue(const TCString& text) override;
     TCString getTextValue() const override;
 
-protected:
+  protected:
     bool editorKeyPress(QKeyEvent* event) override;
 
-private:
+  private:
     QString format(qlonglong value) const;
 
     qlonglong minValue_ = 0;

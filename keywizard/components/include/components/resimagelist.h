@@ -11,7 +11,7 @@
 QList<QPixmap> cutImageStrip(const QImage& strip);
 
 class TResImageList {
-public:
+  public:
     // "BMP_" and the design-time file's name without its extension.
     static QString defaultResourceName(const QString& bitmapFileName);
 
@@ -22,6 +22,6 @@ public:
     void load();
     const QList<QPixmap>& images() const { return images_; }
 
-private:
+  private:
     QList<QPixmap> images_;
 };

@@ -8,21 +8,21 @@
 
 class TCFileNameEdit : public TCompoundEdit {
     Q_OBJECT
-public:
+  public:
     explicit TCFileNameEdit(QWidget* parent = nullptr);
     QString DlgTitle;
     QString DlgFilter;
     QString DlgDefExt;
     bool UpdateEditRect(QRect& rect) override;
 
-private:
+  private:
     void browse();
 };
 
 // Dotted decimal object identifiers only.
 class TCOIDEdit : public TCompoundEdit {
     Q_OBJECT
-public:
+  public:
     explicit TCOIDEdit(QWidget* parent = nullptr);
     bool setTextValue(const TCString& text) override;
 };
@@ -32,11 +32,11 @@ bool isObjectIdentifierText(const QString& text);
 // Opens ServicePrefix + caption as a link when clicked.
 class TUrlLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit TUrlLabel(const QString& caption = {}, QWidget* parent = nullptr);
     QString ServicePrefix;
     QString url() const { return ServicePrefix + text(); }
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

@@ -27,7 +27,7 @@ struct TPrintCell {
 using TPrintRow = QList<TPrintCell>;
 
 class TCTableRowSource {
-public:
+  public:
     virtual ~TCTableRowSource() = default;
     virtual int bodyRowCount() const = 0;
     // An empty row prints nothing.
@@ -36,12 +36,12 @@ public:
 
 // The list view as a row source, in its export colours and fonts.
 class TCListViewRowSource : public TCTableRowSource {
-public:
+  public:
     TCListViewRowSource(const TCAdvancedListView& view, QString title);
     int bodyRowCount() const override;
     TPrintRow row(TPrintRowKind kind, int index, int page) override;
 
-private:
+  private:
     const TCAdvancedListView& view_;
     QString title_;
     TTableContent table_;
@@ -63,15 +63,15 @@ struct TPageFlow {
 QList<QList<int>> paginateRows(const TPageFlow& flow, const QList<double>& rowHeights);
 
 class TCTablePrinter {
-public:
+  public:
     explicit TCTablePrinter(const TTblPrintSettings& settings) : settings_(settings) {}
     // Pages printed.
     int print(QPagedPaintDevice& device, TCTableRowSource& source);
 
-private:
+  private:
     double rowHeight(QPainter& painter, const TPrintRow& row, double width) const;
-    void drawRow(QPainter& painter, const TPrintRow& row, double top, double height,
-                 double left, double width) const;
+    void drawRow(QPainter& painter, const TPrintRow& row, double top, double height, double left,
+                 double width) const;
 
     TTblPrintSettings settings_;
     double dotsPerMm_ = 300 / 25.4;

@@ -30,7 +30,7 @@ struct TTblExportsSettings {
         printTitle_ = !title.isEmpty();
     }
 
-private:
+  private:
     QString exportTitle_;
     bool printTitle_ = false;
 };

@@ -28,7 +28,7 @@ class TCCompStorage : public QObject {
     Q_PROPERTY(QString ValueName MEMBER ValueName)
     Q_PROPERTY(bool StorePosition MEMBER StorePosition)
     Q_PROPERTY(bool StoreState MEMBER StoreState)
-public:
+  public:
     // Without Manual, the storage restores when the owner is first shown and stores when it
     // closes.
     explicit TCCompStorage(QObject* owner, bool manual = false);
@@ -53,10 +53,10 @@ public:
     QString loadString(const QString& name, const QString& def);
     int loadInt(const QString& name, int def);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     bool storeLine(TCRegKey& key, const QString& line);
     bool restoreLine(TCRegKey& key, const QString& line);
 

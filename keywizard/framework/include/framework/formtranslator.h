@@ -13,13 +13,14 @@ class QWidget;
 // The text a translated property takes: carriage returns removed, the text without trailing
 // blanks translated, "\n" (backslash, n) turned into a line break; the original when the
 // translation is empty.
-QString translatedCaption(const QString& original, const std::function<QString(const QString&)>& translate);
+QString translatedCaption(const QString& original,
+                          const std::function<QString(const QString&)>& translate);
 
 // Marks a form without a translator: its design language and the language it was last
 // translated to (-1 at first).
 class TCFormTranslMarker : public QObject {
     Q_OBJECT
-public:
+  public:
     TCFormTranslMarker(QObject* form, int defLanguage);
     int defLanguage;
     int lastLanguage = -1;
@@ -27,7 +28,7 @@ public:
 
 class TCFormTranslator : public QObject {
     Q_OBJECT
-public:
+  public:
     // The first translator created in the process is the main one.
     explicit TCFormTranslator(QWidget* owner);
     ~TCFormTranslator() override;
@@ -52,10 +53,10 @@ public:
 
     static TCFormTranslator* mainTranslator();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void translateActivatedForm(QWidget* form);
 
     QWidget* owner_;

@@ -8,7 +8,7 @@
 #include "baselib/types.h"
 
 class TCLogGrabber {
-public:
+  public:
     TCLogGrabber();
     ~TCLogGrabber();
     TCLogGrabber(const TCLogGrabber&) = delete;
@@ -17,7 +17,7 @@ public:
     // The grabbed lines; each entry's object is the line's status code.
     TCStringList lines() const;
 
-private:
+  private:
     static void grabLine(TResult code, const char* text);
 
     TCStringList lines_;

@@ -26,7 +26,9 @@ enum class MsgButton : int {
     Close,
 };
 using MsgButtons = std::uint32_t;
-constexpr MsgButtons msgButton(MsgButton b) { return 1u << static_cast<int>(b); }
+constexpr MsgButtons msgButton(MsgButton b) {
+    return 1u << static_cast<int>(b);
+}
 
 // Modal results the platform returns when no button chose one.
 constexpr int kModalNone = 0;
@@ -63,9 +65,9 @@ struct TextExtent {
 using TextMeasure = std::function<TextExtent(int wrapWidth)>;
 
 struct MessageGeometry {
-    int clientWidth = 0;   // whole window
-    int fixedWidth = 0;    // client width not available to the text
-    int fixedHeight = 0;   // bottom panel + top strip (+ a shown note)
+    int clientWidth = 0;  // whole window
+    int fixedWidth = 0;   // client width not available to the text
+    int fixedHeight = 0;  // bottom panel + top strip (+ a shown note)
     int maxClientWidth = 0;
 };
 // The client size after the sizing rule: the window widens (by the overflow, then 21 pixels a

@@ -11,7 +11,7 @@ class QPushButton;
 
 class TMessageViewForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TMessageViewForm(QWidget* owner = nullptr);
 
     // Caption and picture by kind, the text, the size that fits it, then the buttons.
@@ -21,11 +21,11 @@ public:
     QLabel* textLabel() const { return txt1_; }
     int shownPicture() const { return shownPicture_; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void fitToText();
     void addButtons(MsgButtons buttons);
     void placeChildren();

@@ -22,7 +22,7 @@ unsigned operationLineColour(std::intptr_t status, const QString& text);
 
 class TLogGrabViewForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TLogGrabViewForm(QWidget* owner = nullptr);
 
     void prepare(const TCStringList& lines, unsigned flags, const QString& caption,
@@ -38,7 +38,7 @@ public:
     // Esc and the window's close box answer like "Нет".
     void reject() override;
 
-private:
+  private:
     void fitToText();
     void placeChildren();
 

@@ -19,23 +19,23 @@ constexpr unsigned kProgressHideBar = 0x40;
 
 class TCAnimatedPicture : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TCAnimatedPicture(QWidget* parent = nullptr);
     void setAnimated(bool on);
     bool isAnimated() const;
     QSize sizeHint() const override { return {32, 32}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QTimer* timer_;
     int angle_ = 0;
 };
 
 class TCProgressForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TCProgressForm(QWidget* owner = nullptr);
 
     void showText(const QString& text);
@@ -45,12 +45,13 @@ public:
     QProgressBar* progressBar() const { return ProgressBar1_; }
     TCAnimatedPicture* picture() const { return img1_; }
 
-protected:
+  protected:
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void layoutForText(const QString& text);
 
     TCAnimatedPicture* img1_;

@@ -32,7 +32,7 @@ constexpr std::size_t kMaxListEntryLength = 259;
 // A settings store; the base fails every value operation and implements the text lists over
 // them.
 class TCBaseCFGFile {
-public:
+  public:
     virtual ~TCBaseCFGFile() = default;
 
     virtual bool writeDword(const TCString& name, std::uint32_t value);
@@ -58,7 +58,7 @@ class TCRegHandle;
 using TCRegHandlePtr = std::unique_ptr<TCRegHandle>;
 
 class TCRegKey : public TCBaseCFGFile {
-public:
+  public:
     TCRegKey();
     ~TCRegKey() override;
 
@@ -82,7 +82,7 @@ public:
     bool readString(const TCString& name, TCString& text);
     bool deleteValue(const TCString& name);
 
-private:
+  private:
     HKEY root_ = HKEY::CurrentUser;
     TCRegHandlePtr handle_;
     unsigned mode_ = 0;

@@ -1,0 +1,281 @@
+// Round trips through a loopback connection: query frames written and read by TCClientSocket
+// (header peek, sliced reads, CRC on both sides) against a plain length-prefixed client, both
+// talking to a plain echo peer; then the serialisation stream's rate for 10 000 records shaped
+// like database descriptors. Prints the frames-per-second ratio (ours / plain) per payload size.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "securelink/castream.h"
+#include "securelink/query.h"
+#include "securelink/settings.h"
+#include "securelink/socket.h"
+
+namespace {
+
+bool recvAll(int fd, void* data, std::size_t n) {
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    while (n > 0) {
+        const ssize_t got = ::recv(fd, bytes, n, 0);
+        if (got <= 0) {
+            return false;
+        }
+        bytes += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool sendAll(int fd, const void* data, std::size_t n) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (n > 0) {
+        const ssize_t sent = ::send(fd, bytes, n, MSG_NOSIGNAL);
+        if (sent <= 0) {
+            return false;
+        }
+        bytes += sent;
+        n -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+// Echoes messages whose first 4 bytes (after `lengthOffset`) give the message length: frames
+// (size at offset 4, counting the whole message) or plain records (length at 0, then data).
+class EchoPeer {
+  public:
+    explicit EchoPeer(bool frames) : frames_(frames) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        ::listen(listener_, 1);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~EchoPeer() {
+        thread_.join();
+        ::close(listener_);
+    }
+    std::uint16_t port() const { return port_; }
+
+  private:
+    void serve() {
+        const int fd = ::accept(listener_, nullptr, nullptr);
+        std::vector<std::uint8_t> message;
+        for (;;) {
+            std::uint8_t head[8];
+            const std::size_t headSize = frames_ ? 8 : 4;
+            if (!recvAll(fd, head, headSize)) {
+                break;
+            }
+            std::uint32_t length = 0;
+            std::memcpy(&length, head + (frames_ ? 4 : 0), 4);
+            const std::size_t total = frames_ ? length : 4 + static_cast<std::size_t>(length);
+            message.resize(total);
+            std::memcpy(message.data(), head, headSize);
+            if (!recvAll(fd, message.data() + headSize, total - headSize) ||
+                !sendAll(fd, message.data(), total)) {
+                break;
+            }
+        }
+        ::close(fd);
+    }
+
+    bool frames_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+void BM_SecurelinkFrames(benchmark::State& state) {
+    const auto payloadSize = static_cast<unsigned>(state.range(0));
+    EchoPeer peer(true);
+    TCClientSocket client;
+    if (client.connect("127.0.0.1", std::to_string(peer.port()).c_str()) != kResultOk) {
+        state.SkipWithError("connect failed");
+        return;
+    }
+    const std::vector<std::uint8_t> payload(payloadSize, 0x5A);
+    TCVerdanSocketQuery request;
+    TCVerdanSocketQuery answer;
+    for (auto _ : state) {
+        request.clear();
+        request.setData(payload.data(), payloadSize);
+        request.data()->control.code = 0x20011;
+        request.init();
+        if (client.write(&request.data()->header) != kResultOk ||
+            client.readQuery(&answer) != kResultOk || answer.check() != kResultOk) {
+            state.SkipWithError("round trip failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    client.close();
+}
+
+void BM_PlainEcho(benchmark::State& state) {
+    const auto payloadSize = static_cast<std::size_t>(state.range(0));
+    EchoPeer peer(false);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(peer.port());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        state.SkipWithError("connect failed");
+        return;
+    }
+    std::vector<std::uint8_t> message(4 + payloadSize, 0x5A);
+    const auto length = static_cast<std::uint32_t>(payloadSize);
+    std::memcpy(message.data(), &length, 4);
+    std::vector<std::uint8_t> back(message.size());
+    for (auto _ : state) {
+        if (!sendAll(fd, message.data(), message.size()) ||
+            !recvAll(fd, back.data(), back.size())) {
+            state.SkipWithError("round trip failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    ::close(fd);
+}
+
+// A record with the shape of a database descriptor: size tag, masks, class, fourteen texts,
+// seven values, the fixed fields and an attached block.
+void writeDescriptorShaped(TCCAStream& stream, unsigned index) {
+    const std::string text = "Объект " + std::to_string(index);
+    stream.writeUInt32(2425);
+    stream.writeUInt32(0xFFFFFFFFu);
+    stream.writeUInt32(0x3u);
+    stream.writeUInt32(2);
+    for (int i = 0; i < 14; ++i) {
+        stream.write_c_str(text.c_str());
+    }
+    for (std::uint32_t i = 0; i < 7; ++i) {
+        stream.writeUInt32(index + i);
+    }
+    static const std::uint8_t fixed[129] = {};
+    for (const std::size_t width : {65, 65, 65, 129, 33, 129}) {
+        stream.writeRaw(fixed, width);
+    }
+    stream.writeBuffer(fixed, 16);
+}
+
+bool readDescriptorShaped(TCCAStream& stream) {
+    std::uint32_t words[4];
+    for (auto& word : words) {
+        if (stream.readUInt32(word) != kResultOk) {
+            return false;
+        }
+    }
+    char text[129];
+    for (int i = 0; i < 14; ++i) {
+        if (stream.read_c_str(text, i < 7 ? 129 : 65) != kResultOk) {
+            return false;
+        }
+    }
+    std::uint32_t value;
+    for (int i = 0; i < 7; ++i) {
+        if (stream.readUInt32(value) != kResultOk) {
+            return false;
+        }
+    }
+    std::uint8_t fixed[129];
+    for (const std::size_t width : {65, 65, 65, 129, 33, 129}) {
+        if (stream.readRaw(fixed, width) != kResultOk) {
+            return false;
+        }
+    }
+    unsigned capacity = sizeof fixed;
+    return stream.readBuffer(fixed, capacity) == kResultOk;
+}
+
+constexpr unsigned kDescriptors = 10000;
+
+void BM_StreamEncode(benchmark::State& state) {
+    TCCAStream stream;
+    for (auto _ : state) {
+        stream.reset();
+        stream.writeUInt32(kDescriptors);
+        for (unsigned i = 0; i < kDescriptors; ++i) {
+            writeDescriptorShaped(stream, i);
+        }
+        benchmark::DoNotOptimize(stream.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kDescriptors);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+
+void BM_StreamDecode(benchmark::State& state) {
+    TCCAStream stream;
+    stream.writeUInt32(kDescriptors);
+    for (unsigned i = 0; i < kDescriptors; ++i) {
+        writeDescriptorShaped(stream, i);
+    }
+    for (auto _ : state) {
+        stream.seek(0);
+        std::uint32_t count = 0;
+        stream.readUInt32(count);
+        for (unsigned i = 0; i < count; ++i) {
+            if (!readDescriptorShaped(stream)) {
+                state.SkipWithError("decode failed");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kDescriptors);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+
+BENCHMARK(BM_SecurelinkFrames)->Arg(64)->Arg(65536)->UseRealTime();
+BENCHMARK(BM_PlainEcho)->Arg(64)->Arg(65536)->UseRealTime();
+BENCHMARK(BM_StreamEncode);
+BENCHMARK(BM_StreamDecode);
+
+// Keeps the rates of the runs so that the ratios can be printed after them.
+class RateReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const auto found = run.counters.find("items_per_second");
+            if (found != run.counters.end() && run.run_type == Run::RT_Iteration) {
+                rates[run.benchmark_name()] = found->second.value;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* size : {"64", "65536"}) {
+        const std::string suffix = std::string("/") + size + "/real_time";
+        const double ours = reporter.rates["BM_SecurelinkFrames" + suffix];
+        const double plain = reporter.rates["BM_PlainEcho" + suffix];
+        if (ours > 0 && plain > 0) {
+            std::printf("frames/s ratio (securelink / plain echo), %s-byte payload: %.3f\n", size,
+                        ours / plain);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,47 @@
+#include "pkiapi/codes.h"
+
+#include <baselib/translation.h>
+#include <tokenstore/codes.h>
+
+#include <mutex>
+
+namespace {
+
+struct CodeText {
+    TResult code;
+    const char* text;
+};
+
+constexpr CodeText kTexts[] = {
+    {kLyXWrongPassword, TR_NOOP("Неверный пароль контейнера ключей")},
+    {kLyXNotContainer, TR_NOOP("Данные не являются контейнером ключей или повреждены")},
+    {kLyXNotFileContainer, TR_NOOP("Операция возможна только для файлового контейнера")},
+    {kLyXNoMatchingRequest,
+     TR_NOOP("Сертификат не соответствует ни одному запросу, хранящемуся в контейнере")},
+    {kLyXUnknownDevice, TR_NOOP("Неизвестный тип носителя ключей")},
+    {kLyXTokenNoContainer, TR_NOOP("На носителе отсутствуют объекты контейнера ключей")},
+    {kLyXNoConfirmingKey, TR_NOOP("В контейнере нет действующего ключа для подтверждения запроса")},
+    {kLyXObjectAbsent, TR_NOOP("В контейнере отсутствует запрошенный объект")},
+    {kLyXKeyMismatch, TR_NOOP("Сертификат не соответствует ключу контейнера")},
+    {kLyXNotInUpdate, TR_NOOP("Изменение контейнера не было начато")},
+    {kLyXDeviceUnsupported, TR_NOOP("Операция не поддерживается для данного носителя")},
+};
+
+}  // namespace
+
+TCString pkiapiCodeText(TResult code) {
+    for (const CodeText& entry : kTexts) {
+        if (entry.code == code) {
+            return vdnTranslateString(entry.text);
+        }
+    }
+    return {};
+}
+
+void registerPkiApiMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        LyX_RegisterFacilityTexts(pkiapiCodeText);
+        registerTokenStoreMessages();
+    });
+}

@@ -1,0 +1,354 @@
+// TCClientSocket: connecting, waiting, sliced transfers and length-prefixed records.
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <baselib/logging.h>
+#include <baselib/sockerr.h>
+#include <baselib/translation.h>
+
+#include "securelink/errors.h"
+#include "securelink/query.h"
+#include "securelink/settings.h"
+#include "securelink/socket.h"
+#include "socket_util.h"
+#include "trace.h"
+
+namespace {
+
+// Passes that run back to back before a pass that moved some bytes waits for the socket too.
+// A pass that moves nothing always waits, up to the pause, for the socket to become ready: the
+// wait ends as soon as it is, so nothing is delayed, and a stalled peer still uses up the data
+// time-out over the passes instead of spinning through them.
+constexpr int kWritePassesBeforePause = 100;
+constexpr int kReadPassesBeforePause = 500;
+
+int slicePauseMs(int slices) {
+    return std::max(1, KSGetDataTimeOut() / std::max(1, slices));
+}
+
+bool wouldBlock(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+}  // namespace
+
+TCClientSocket::TCClientSocket() = default;
+
+TCClientSocket::~TCClientSocket() {
+    TCClientSocket::close();
+}
+
+void TCClientSocket::doClose() {
+    SL_TRACE("Отключились от %s, %s.", address().c_str(), hostName().c_str());
+}
+
+bool TCClientSocket::isEqual(TCClientSocket* /*other*/) {
+    return false;
+}
+
+TResult TCClientSocket::codeQuery(TCVerdanSocketQuery* /*query*/) {
+    return kResultOk;
+}
+
+TResult TCClientSocket::decodeQuery(TCVerdanSocketQuery* /*query*/) {
+    return kResultOk;
+}
+
+TResult TCClientSocket::connect(const char* host, const char* service) {
+    if (!KSSocketsStarted()) {
+        return kSrvErrSocketsInit;
+    }
+    close();
+    if (host == nullptr || service == nullptr) {
+        return kSrvErrBadAddress;
+    }
+    SL_TRACE("Открываем соединение с %s, %s.", host, service);
+    std::uint16_t port = 0;
+    if (!servicePort(service, port)) {
+        return kSrvErrBadAddress;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) {
+        return wsaError();
+    }
+    setSocket(fd);
+    setPort(port);
+    return resolveAndConnect(fd, host, port);
+}
+
+TResult TCClientSocket::resolveAndConnect(int fd, const char* host, std::uint16_t port) {
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(port);
+    TCString foundName;
+    const bool dottedQuad = ::inet_pton(AF_INET, host, &peer.sin_addr) == 1;
+    if (!dottedQuad) {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_CANONNAME;
+        addrinfo* found = nullptr;
+        const int rc = ::getaddrinfo(host, nullptr, &hints, &found);
+        if (rc != 0 || found == nullptr) {
+            return wsaError(wsaErrorFromGaiError(rc, errno));
+        }
+        peer.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+        if (found->ai_canonname != nullptr) {
+            foundName = found->ai_canonname;
+        }
+        ::freeaddrinfo(found);
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+        return wsaError();
+    }
+    if (dottedQuad && hostDetection()) {
+        char name[NI_MAXHOST];
+        if (::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), sizeof peer, name,
+                          sizeof name, nullptr, 0, NI_NAMEREQD) == 0) {
+            foundName = name;
+        }
+    }
+    setPeer(host, foundName.empty() ? hostName() : foundName);
+    SL_TRACE("Открыто соединение %d с %s(%s)", fd, address().c_str(), hostName().c_str());
+    setState(kSocketConnected);
+    return kResultOk;
+}
+
+TResult TCClientSocket::waitForData() {
+    const TResult usable = checkUsable();
+    if (isErrorCode(usable)) {
+        return usable;
+    }
+    return waitSocket(getSocket(), POLLIN, -1) == SocketReadiness::ready ? kResultOk
+                                                                         : wsaError();
+}
+
+TResult TCClientSocket::waitForDataTime(unsigned ms) {
+    const TResult usable = checkUsable();
+    if (isErrorCode(usable)) {
+        return usable;
+    }
+    switch (waitSocket(getSocket(), POLLIN, static_cast<int>(std::min(ms, 0x7FFFFFFFu)))) {
+        case SocketReadiness::ready:
+            return kResultOk;
+        case SocketReadiness::failed:
+            return wsaError();
+        case SocketReadiness::timedOut:
+            break;
+    }
+    ZQ_HLogFmtText(kSrvErrWaitTimeout,
+                   vdnTranslateString("%s.Tайм-аут ожидания чтения данных, соединение- %d, "
+                                      "timeout = %d"),
+                   getDebugName().c_str(), getSocket(), static_cast<int>(ms));
+    return kSrvErrWaitTimeout;
+}
+
+TResult TCClientSocket::waitForDataWrite(unsigned ms) {
+    const TResult usable = checkUsable();
+    if (isErrorCode(usable)) {
+        return usable;
+    }
+    switch (waitSocket(getSocket(), POLLOUT, static_cast<int>(std::min(ms, 0x7FFFFFFFu)))) {
+        case SocketReadiness::ready:
+            return kResultOk;
+        case SocketReadiness::failed:
+            return wsaError();
+        case SocketReadiness::timedOut:
+            break;
+    }
+    SL_TRACE("%s.Tайм-аут ожидания записи данных, соединение- %d, timeout = %d",
+             getDebugName().c_str(), getSocket(), static_cast<int>(ms));
+    return srvSocketCode(WSAETIMEDOUT);
+}
+
+TResult TCClientSocket::getRecvDataLength() {
+    const TResult usable = checkUsable();
+    if (isErrorCode(usable)) {
+        return usable;
+    }
+    int waiting = 0;
+    if (::ioctl(getSocket(), FIONREAD, &waiting) != 0) {
+        wsaError();
+        return kSrvErrWaitTimeout;
+    }
+    return waiting > 0 ? static_cast<TResult>(waiting) : kSrvErrWaitTimeout;
+}
+
+TResult TCClientSocket::streamableWrite(const void* data, unsigned n, int slices) {
+    const TResult usable = checkUsable();
+    if (isErrorCode(usable)) {
+        return usable;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const int pauseMs = slicePauseMs(slices);
+    unsigned sent = 0;
+    int partialPasses = 0;
+    for (int pass = 0; pass < slices; ++pass) {
+        if (stopRequested()) {
+            return kResultOk;
+        }
+        const ssize_t count =
+            ::send(getSocket(), bytes + sent, n - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0 && !wouldBlock(errno)) {
+            return wsaError();
+        }
+        sent += count > 0 ? static_cast<unsigned>(count) : 0;
+        if (sent == n) {
+            SL_TRACE("%s: записано %u байт", getDebugName().c_str(), n);
+            return kResultOk;
+        }
+        SL_TRACE("%s: записано %u из %u байт", getDebugName().c_str(), sent, n);
+        if (count <= 0 || ++partialPasses > kWritePassesBeforePause) {
+            waitSocket(getSocket(), POLLOUT, pauseMs);
+        }
+    }
+    const TResult code = srvSocketCode(WSAETIMEDOUT);
+    setLastError(code);
+    ZQ_HLogFmtText(code, vdnTranslateString("%s. Не удалось записать данные !"),
+                   getDebugName().c_str());
+    return code;
+}
+
+TResult TCClientSocket::streamableRead(void* data, unsigned n, int slices, bool peek) {
+    const TResult usable = checkUsable();
+    if (isErrorCode(usable)) {
+        return usable;
+    }
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    const int pauseMs = slicePauseMs(slices);
+    const int flags = MSG_DONTWAIT | (peek ? MSG_PEEK : 0);
+    unsigned received = 0;
+    int partialPasses = 0;
+    for (int pass = 0; pass < slices; ++pass) {
+        if (stopRequested()) {
+            return received > 0 ? srvSocketCode(WSAECONNRESET) : kResultOk;
+        }
+        // A peek sees the waiting bytes from the start each time.
+        const unsigned offset = peek ? 0 : received;
+        const ssize_t count = ::recv(getSocket(), bytes + offset, n - offset, flags);
+        if (count == 0 && n > 0) {
+            return hasState(kSocketLoggedIn) ? kResultOk : wsaError(WSAECONNRESET);
+        }
+        if (count < 0 && !wouldBlock(errno)) {
+            return wsaError();
+        }
+        const unsigned got = count > 0 ? static_cast<unsigned>(count) : 0;
+        received = peek ? got : received + got;
+        if (received == n) {
+            SL_TRACE("%s: прочитано %u байт", getDebugName().c_str(), n);
+            return kResultOk;
+        }
+        SL_TRACE("%s: прочитано %u из %u байт", getDebugName().c_str(), received, n);
+        // A peek that sees the same bytes again has moved nothing either.
+        if (count <= 0 || (peek && got < n) || ++partialPasses > kReadPassesBeforePause) {
+            waitSocket(getSocket(), POLLIN, pauseMs);
+        }
+    }
+    const TResult code = srvSocketCode(WSAETIMEDOUT);
+    setLastError(code);
+    ZQ_HLogFmtText(code, vdnTranslateString("%s. Не удалось прочитать данные !"),
+                   getDebugName().c_str());
+    return code;
+}
+
+TResult TCClientSocket::doWrite(const void* data, unsigned n) {
+    // One buffer, so that the length and the data leave in one send.
+    std::vector<std::uint8_t> record(4 + static_cast<std::size_t>(n));
+    const std::uint32_t length = n;
+    std::memcpy(record.data(), &length, 4);
+    if (n > 0) {
+        std::memcpy(record.data() + 4, data, n);
+    }
+    const TResult result =
+        streamableWrite(record.data(), static_cast<unsigned>(record.size()), kTransferSlices);
+    if (isErrorCode(result)) {
+        breakConnection();
+    }
+    return result;
+}
+
+TResult TCClientSocket::doWriteTime(const void* data, unsigned n, int timeoutMs) {
+    const TResult ready = waitForDataWrite(static_cast<unsigned>(std::max(0, timeoutMs)));
+    if (isErrorCode(ready)) {
+        breakConnection();
+        return ready;
+    }
+    return doWrite(data, n);
+}
+
+void* TCClientSocket::getReadBuffer(unsigned size) {
+    if (!readBuffer_ || readBufferSize_ < size) {
+        readBuffer_.reset();
+        readBufferSize_ = 0;
+        readBuffer_.reset(new (std::nothrow) std::uint8_t[std::max(1u, size)]);
+        if (readBuffer_) {
+            readBufferSize_ = size;
+        }
+    }
+    return readBuffer_.get();
+}
+
+TResult TCClientSocket::doRead() {
+    std::uint32_t length = 0;
+    TResult result = streamableRead(&length, 4, kTransferSlices, false);
+    if (isErrorCode(result)) {
+        return result;
+    }
+    if (length > kMaxQueryFrameSize) {
+        SL_TRACE("%s: длина записи %u больше допустимой", getDebugName().c_str(), length);
+        return kSrvErrRead;
+    }
+    void* buffer = getReadBuffer(length);
+    if (buffer == nullptr) {
+        return kSrvErrNoReadBuffer;
+    }
+    result = streamableRead(buffer, length, kTransferSlices, false);
+    if (isErrorCode(result)) {
+        return result;
+    }
+    readLength_ = length;
+    SL_TRACE("Получены данные через соединение %d размером %ld байт", getSocket(),
+             static_cast<long>(length));
+    return kResultOk;
+}
+
+TResult TCClientSocket::readHeader(TCSSocketsDataHeader* header) {
+    TResult result = streamableRead(header, sizeof *header, kTransferSlices, true);
+    if (isErrorCode(result)) {
+        if (isCSError(result) && result != srvSocketCode(WSAECONNRESET)) {
+            SL_TRACE("Ошибка %d (%s) cоединения с %s.Данное соединение будет закрыто",
+                     static_cast<int>(result), getCSocErrorText(result).c_str(),
+                     getName().c_str());
+        }
+        return result;
+    }
+    result = header->checkFrame();
+    SL_TRACE("Размер принятого заголовка %u", header->size);
+    return result;
+}
+
+TResult TCClientSocket::write(const TCSSocketsDataHeader* header) {
+    return streamableWrite(header, header->size, kTransferSlices);
+}
+
+TResult TCClientSocket::readQuery(TCVerdanSocketQuery* query) {
+    TCSSocketsDataHeader header;
+    TResult result = readHeader(&header);
+    if (isErrorCode(result)) {
+        return result;
+    }
+    result = query->allocate(header.size - kQueryFrameHeadSize);
+    if (isErrorCode(result)) {
+        return result;
+    }
+    query->setConnection(this);
+    return streamableRead(query->queryPtr(), header.size, kTransferSlices, false);
+}

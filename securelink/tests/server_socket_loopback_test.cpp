@@ -1,0 +1,155 @@
+// The listening socket's accept loop, its connection threads and its sweep of hanging clients.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "loopback_peer.h"
+#include "securelink/errors.h"
+#include "securelink/serversocket.h"
+#include "securelink/settings.h"
+
+namespace {
+
+// Answers every record with the same record.
+class EchoClient : public TCServerClientSocket {
+  public:
+    std::atomic<bool> hanging{false};
+
+    TResult processData() override { return doWrite(readBuffer(), readLength()); }
+    bool isHanging() override { return hanging.load(); }
+};
+
+// Counts added and removed clients for the test to wait on.
+class EchoServer : public TCSServerSocket {
+  public:
+    std::unique_ptr<TCServerClientSocket> newClient() override {
+        return std::make_unique<EchoClient>();
+    }
+    TCServerClientSocket* addClient(std::unique_ptr<TCServerClientSocket> client,
+                                    TResult& result) override {
+        TCServerClientSocket* added = TCSServerSocket::addClient(std::move(client), result);
+        std::lock_guard lock(mutex_);
+        ++added_;
+        changed_.notify_all();
+        return added;
+    }
+    void clientRemoved(TCServerClientSocket* client) override {
+        TCSServerSocket::clientRemoved(client);
+        std::lock_guard lock(mutex_);
+        ++removed_;
+        changed_.notify_all();
+    }
+    void waitAdded(int count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return added_ >= count; });
+    }
+    void waitRemoved(int count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return removed_ >= count; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int added_ = 0;
+    int removed_ = 0;
+};
+
+std::vector<std::uint8_t> record(const std::string& text) {
+    std::vector<std::uint8_t> bytes(4 + text.size());
+    const auto length = static_cast<std::uint32_t>(text.size());
+    std::memcpy(bytes.data(), &length, 4);
+    std::memcpy(bytes.data() + 4, text.data(), text.size());
+    return bytes;
+}
+
+class ServerSocketLoopback : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(kResultOk, server.initialize("0"));
+        ASSERT_NE(0, server.port());
+        ASSERT_EQ(kResultOk, server.start());  // listening once start returns
+    }
+    EchoServer server;
+};
+
+TEST_F(ServerSocketLoopback, AcceptLoopServesSeveralClients) {
+    constexpr int kClients = 6;
+    std::vector<ScopedFd> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(connectLoopback(server.port()));
+        ASSERT_GE(clients.back().get(), 0);
+    }
+    server.waitAdded(kClients);
+    ASSERT_TRUE(server.connectionsList().lock());
+    EXPECT_EQ(static_cast<std::size_t>(kClients), server.connectionsList().count());
+    const TCServerClientSocket* first = server.connectionsList().getClient(0);
+    EXPECT_EQ("127.0.0.1", first->address());
+    EXPECT_TRUE(first->hasState(kSocketConnected));
+    server.connectionsList().unlock();
+
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kClients; ++i) {
+            const std::vector<std::uint8_t> sent = record("client " + std::to_string(i));
+            ASSERT_TRUE(sendAll(clients[i].get(), sent.data(), sent.size()));
+        }
+        for (int i = 0; i < kClients; ++i) {
+            const std::vector<std::uint8_t> expected = record("client " + std::to_string(i));
+            std::vector<std::uint8_t> echoed(expected.size());
+            ASSERT_TRUE(recvAll(clients[i].get(), echoed.data(), echoed.size()));
+            EXPECT_EQ(expected, echoed);
+        }
+    }
+}
+
+TEST_F(ServerSocketLoopback, PeerCloseBreaksItsConnection) {
+    ScopedFd client = connectLoopback(server.port());
+    server.waitAdded(1);
+    ASSERT_TRUE(server.connectionsList().lock());
+    TCServerClientSocket* accepted = server.connectionsList().getClient(0);
+    server.connectionsList().unlock();
+    client.reset();
+    // The connection's thread finds the closed peer and breaks its own connection; its
+    // socket stays in the list until removed.
+    while (accepted->isActive()) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(kNoSocket, accepted->getSocket());
+    server.removeClient(accepted);
+    server.waitRemoved(1);
+    EXPECT_EQ(0u, server.connectionsList().count());
+}
+
+TEST_F(ServerSocketLoopback, SweepRemovesHangingClientsOnlyWhenSwitchedOn) {
+    ScopedFd quiet = connectLoopback(server.port());
+    ScopedFd busy = connectLoopback(server.port());
+    server.waitAdded(2);
+    ASSERT_TRUE(server.connectionsList().lock());
+    auto* hanging = static_cast<EchoClient*>(server.connectionsList().getClient(0));
+    hanging->hanging = true;
+    server.connectionsList().unlock();
+
+    server.updateConnectionLists();  // the switch is off
+    EXPECT_EQ(2u, server.connectionsList().count());
+
+    server.setKillHanging(true);
+    server.waitRemoved(1);
+    EXPECT_EQ(1u, server.connectionsList().count());
+    std::uint8_t byte;
+    EXPECT_FALSE(recvAll(quiet.get(), &byte, 1));  // the server closed it
+}
+
+TEST_F(ServerSocketLoopback, StopEndsTheLoopAndTheConnections) {
+    ScopedFd client = connectLoopback(server.port());
+    server.waitAdded(1);
+    EXPECT_TRUE(server.stop(TCSServerSocket::kStopTimeoutMs));
+    EXPECT_FALSE(server.isRunning());
+    std::uint8_t byte;
+    EXPECT_FALSE(recvAll(client.get(), &byte, 1));
+}
+
+}  // namespace
