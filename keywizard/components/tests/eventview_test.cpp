@@ -7,8 +7,10 @@
 
 #include "baselib/logging.h"
 #include "baselib/translation.h"
+#include "components/diagnosticsdialog.h"
 #include "components/eventkinds.h"
 #include "components/eventview.h"
+#include "components/flagsbox.h"
 #include "framework/tcolor.h"
 
 namespace {
@@ -16,6 +18,16 @@ namespace {
 std::vector<TCString> remembered;
 void rememberLine(TResult, const char* text) {
     remembered.emplace_back(text);
+}
+
+QStringList menuTexts(const TEventView& view) {
+    QStringList texts;
+    for (QAction* action : view.defaultMenu()->actions()) {
+        if (!action->isSeparator()) {
+            texts.append(action->text());
+        }
+    }
+    return texts;
 }
 
 }  // namespace
@@ -160,15 +172,23 @@ class EventViewTest : public QObject {
         view.setRtlLoggin(false);
     }
 
+    void diagnosticsDialogOffersTheMaskBits() {
+        csAddDbgMaskDescriptor(0x4, "Сервер");
+        csAddDbgMaskDescriptor(0x8, "Ошибка");
+        TEventView view;
+        view.setNewStylePopup(true);
+        QVERIFY(menuTexts(view).contains(QString::fromUtf8("Диагностика...")));
+        TCDiagnosticsDialog dialog(nullptr, 0x8, 1);
+        QCOMPARE(dialog.maskBox()->model().count(), 2);
+        QCOMPARE(dialog.mask(), 0x8u);
+        QCOMPARE(dialog.flags(), 1u);
+        dialog.maskBox()->toggleItem(0);
+        QCOMPARE(dialog.mask(), 0xCu);
+    }
+
     void defaultMenuWithoutMaskBits() {
         TEventView view;
-        QStringList texts;
-        for (QAction* action : view.defaultMenu()->actions()) {
-            if (!action->isSeparator()) {
-                texts.append(action->text());
-            }
-        }
-        QCOMPARE(texts,
+        QCOMPARE(menuTexts(view),
                  QStringList({QString::fromUtf8("Очистить"), QString::fromUtf8("Диагностика"),
                               QString::fromUtf8("Текстовый протокол"),
                               QString::fromUtf8("Копировать")}));

@@ -21,7 +21,7 @@ void recordLine(TResult code, const char* text) {
 }
 
 QString shippedConfigFolder() {
-    return qEnvironmentVariable("PKI_BINARY_DIR") + QStringLiteral("/share/pkisuite/config");
+    return qEnvironmentVariable("PKI_BINARY_DIR") + QStringLiteral("/share/pkisuite/verdan/keywizard/xcfg");
 }
 
 void writeFile(const QString& path, const QByteArray& text) {
@@ -76,7 +76,10 @@ class ConfigurationTest : public QObject {
         QVERIFY(getDefaultProfileID() != 0);
         QVERIFY(configurationParser() != nullptr);
         QVERIFY(loadConfiguration(path.toStdString(), true));
-        QVERIFY(loadObjectIds(shippedConfigFolder().toStdString()));
+        // The ".oids" file lies beside the program; its source copy is the same file.
+        QVERIFY(loadObjectIds(
+            (qEnvironmentVariable("PKI_SOURCE_DIR") + QStringLiteral("/keywizard/data/config"))
+                .toStdString()));
     }
 
     void missingOrDamagedConfigurationFails() {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "baselib/logging.h"
+#include "baselib/messages.h"
 #include "baselib/translation.h"
 #include "framework/loggrabber.h"
 #include "framework/messageview.h"
@@ -158,6 +159,26 @@ class MessagesTest : public QObject {
             form->buttons().at(pressed)->click();
         });
         QCOMPARE(MessageViewBox(nullptr, QStringLiteral("?"), QString(), flags), result);
+    }
+
+    void libraryMessagesGoToTheMessageWindow() {
+        installMessageViewForLibraries();
+        QString caption;
+        QString text;
+        int buttons = 0;
+        answerNextModal([&](QWidget* modal) {
+            auto* form = qobject_cast<TMessageViewForm*>(modal);
+            QVERIFY(form != nullptr);
+            caption = form->windowTitle();
+            text = form->textLabel()->text();
+            buttons = static_cast<int>(form->buttons().size());
+            QTest::keyClick(form, Qt::Key_Escape);
+        });
+        qmrShowErrorMessage(0xC0000001u, "broken %d", 7);
+        qmrSetShowMessageFunc(nullptr);
+        QCOMPARE(caption, QString::fromUtf8("Ошибка"));
+        QCOMPARE(text, QStringLiteral("broken 7"));
+        QCOMPARE(buttons, 1);
     }
 
     void boxResultOfAButtonWithoutOneIsEight() {

@@ -49,3 +49,4 @@ bool promptKeyContainer(const char* title, char* pathOut, char* passwordBuffer,
 // with the token's name, false when cancelled. Unset until the HSM token windows exist.
 using TCHsmTokenChooser = std::function<bool(bool writeMode, TCString& tokenName)>;
 void setHsmTokenChooser(TCHsmTokenChooser chooser);
+TCHsmTokenChooser hsmTokenChooser();

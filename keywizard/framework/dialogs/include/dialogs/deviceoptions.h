@@ -11,5 +11,6 @@ constexpr std::uint32_t kDevOptHsmWrite = 16;
 constexpr std::uint32_t kDevOptHsmTokenList = 32;
 
 void setDeviceOptions(std::uint32_t mask);
+std::uint32_t deviceOptions();
 // True when every bit of mask is set.
 bool hasDeviceOptions(std::uint32_t mask);

@@ -3,6 +3,7 @@
 
 #include "baselib/files.h"
 #include "baselib/translation.h"
+#include "dialogs/containerprompt.h"
 #include "dialogs/deviceoptions.h"
 #include "dialogs/keydevices.h"
 #include "dialogs/quickfill.h"
@@ -14,11 +15,16 @@ std::atomic<std::uint32_t> deviceOptionMask{0};
 std::mutex settingsLock;
 TCQuickFillPasswords quickFill;
 std::shared_ptr<TCKeyDevices> devices;
+TCHsmTokenChooser tokenChooser;
 
 }  // namespace
 
 void setDeviceOptions(std::uint32_t mask) {
     deviceOptionMask = mask;
+}
+
+std::uint32_t deviceOptions() {
+    return deviceOptionMask.load();
 }
 
 bool hasDeviceOptions(std::uint32_t mask) {
@@ -54,4 +60,14 @@ std::vector<TCDeviceType> TCFileKeyDevices::supportedDevices() {
 
 TResult TCFileKeyDevices::fileExistsEx(const TCString& path, const char*, int) {
     return fileExists(path) ? kKeysPresent : kKeysAbsent;
+}
+
+void setHsmTokenChooser(TCHsmTokenChooser chooser) {
+    std::lock_guard lock(settingsLock);
+    tokenChooser = std::move(chooser);
+}
+
+TCHsmTokenChooser hsmTokenChooser() {
+    std::lock_guard lock(settingsLock);
+    return tokenChooser;
 }
