@@ -13,6 +13,10 @@ struct CodeText {
 };
 
 constexpr CodeText kTexts[] = {
+    {kLyXDueStartConfirmed,
+     TR_NOOP("Срок смены ключей наступил, запросы подтверждаются стартовым сертификатом")},
+    {kLyXDueSelfConfirmed,
+     TR_NOOP("Срок смены ключей наступил, запросы подтверждаются действующим ключом")},
     {kLyXWrongPassword, TR_NOOP("Неверный пароль контейнера ключей")},
     {kLyXNotContainer, TR_NOOP("Данные не являются контейнером ключей или повреждены")},
     {kLyXNotFileContainer, TR_NOOP("Операция возможна только для файлового контейнера")},

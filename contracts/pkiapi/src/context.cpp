@@ -41,8 +41,7 @@ void TLyXContextState::setPassword(TCString newPassword) {
 
 using pkiapi::TLyXContextState;
 
-TCBaseUserKeysContext::TCBaseUserKeysContext()
-    : state_(std::make_unique<TLyXContextState>()) {}
+TCBaseUserKeysContext::TCBaseUserKeysContext() : state_(std::make_unique<TLyXContextState>()) {}
 
 TCBaseUserKeysContext::~TCBaseUserKeysContext() = default;
 
@@ -163,8 +162,8 @@ TResult TCBaseUserKeysContext::readImage(TCMemoryIOStream& stream, const char* p
     if ((info & 0x80) != 0 || (info & 0x21) != 0x20) {
         return kLyXNotContainer;
     }
-    const std::size_t total = static_cast<std::size_t>(cursor - begin) +
-                              static_cast<std::size_t>(contentLength);
+    const std::size_t total =
+        static_cast<std::size_t>(cursor - begin) + static_cast<std::size_t>(contentLength);
     pkiapi::TLyXKeySet keys;
     TResult code = pkiapi::decodePkcs12(begin, total, password ? password : "", keys);
     if (isErrorCode(code)) {

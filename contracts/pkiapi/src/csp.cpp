@@ -187,8 +187,7 @@ TResult TLyX509Csp::putStorageCertificate(const void* der, unsigned length) {
         return code;
     }
     return pkiapi::applyChange(context_.state(), [&](TLyXKeySet& keys) {
-        return pkiapi::installCertificate(keys, certificate,
-                                          pkiapi::TLyXOtherCertificates::refuse);
+        return pkiapi::installCertificate(keys, certificate, pkiapi::TLyXOtherCertificates::refuse);
     });
 }
 
@@ -204,8 +203,8 @@ TResult TLyX509Csp::saveCrtChain(const TCXCertsChain& chain, bool replaceOthers)
             keys.certificates.clear();
         }
         for (int i = 0; i < chain.count(); ++i) {
-            TResult code = pkiapi::installCertificate(keys, *chain.at(i),
-                                                      pkiapi::TLyXOtherCertificates::keep);
+            TResult code =
+                pkiapi::installCertificate(keys, *chain.at(i), pkiapi::TLyXOtherCertificates::keep);
             if (isErrorCode(code)) {
                 return code;
             }

@@ -1,6 +1,6 @@
+#include "pkiapi/devices.h"
 #include "devicepaths.h"
 #include "pkiapi/codes.h"
-#include "pkiapi/devices.h"
 #include "tokenstorage.h"
 
 #include <tokenstore/tokenstore.h>

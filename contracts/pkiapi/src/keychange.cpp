@@ -34,8 +34,8 @@ std::vector<std::pair<std::string, std::string>> subjectOf(const TLyX509& certif
         if (length < 0) {
             continue;
         }
-        subject.emplace_back(oid, std::string(reinterpret_cast<char*>(utf8),
-                                              static_cast<std::size_t>(length)));
+        subject.emplace_back(
+            oid, std::string(reinterpret_cast<char*>(utf8), static_cast<std::size_t>(length)));
         OPENSSL_free(utf8);
     }
     return subject;
@@ -91,8 +91,8 @@ TResult checkDue(const TLyXKeySet& keys, int windowDays, bool checkAll, TLyNDefK
     return info.status;
 }
 
-TLyXReqParams requestParams(const TLyX509& confirming, TLyXKeyPurpose purpose,
-                            std::uint32_t mask, bool early) {
+TLyXReqParams requestParams(const TLyX509& confirming, TLyXKeyPurpose purpose, std::uint32_t mask,
+                            bool early) {
     TLyXReqParams params;
     params.subject = subjectOf(confirming);
     if (purpose == TLyXKeyPurpose::signature) {
@@ -184,9 +184,8 @@ TResult TLyX509Csp::LyX_ChangeDefaultKeysEx(std::uint32_t mask, void* signReques
         }
         TLyX509Req request;
         TLyXSignedReq signedRequest;
-        TResult code = makeX509Req(key.key.get(),
-                                   requestParams(*confirming->certificate, purpose, mask, early),
-                                   request);
+        TResult code = makeX509Req(
+            key.key.get(), requestParams(*confirming->certificate, purpose, mask, early), request);
         if (!isErrorCode(code)) {
             code = makeSignedReq(request, confirming->key.key.get(), *confirming->certificate,
                                  signedRequest);
@@ -197,13 +196,13 @@ TResult TLyX509Csp::LyX_ChangeDefaultKeysEx(std::uint32_t mask, void* signReques
         changed.pendingOf(purpose) = pkiapi::TLyXPendingKey{std::move(key), signedRequest};
     }
     unsigned signCapacity = signLength ? *signLength : 0;
-    if (TResult code = copyRequest(changed, TLyXKeyPurpose::signature, mask,
-                                   signRequest, signLength);
+    if (TResult code =
+            copyRequest(changed, TLyXKeyPurpose::signature, mask, signRequest, signLength);
         isErrorCode(code)) {
         return code;
     }
-    if (TResult code = copyRequest(changed, TLyXKeyPurpose::keyAgreement, mask,
-                                   kaRequest, kaLength);
+    if (TResult code =
+            copyRequest(changed, TLyXKeyPurpose::keyAgreement, mask, kaRequest, kaLength);
         isErrorCode(code)) {
         if (signLength != nullptr) {
             *signLength = signCapacity;

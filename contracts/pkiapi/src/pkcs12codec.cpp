@@ -59,9 +59,8 @@ bool markBag(PKCS12_SAFEBAG* bag, const char* role, const TLyXBytes& keyId) {
     if (bag == nullptr || PKCS12_add_friendlyname_utf8(bag, role, -1) != 1) {
         return false;
     }
-    return keyId.empty() ||
-           PKCS12_add_localkeyid(bag, const_cast<unsigned char*>(keyId.data()),
-                                 static_cast<int>(keyId.size())) == 1;
+    return keyId.empty() || PKCS12_add_localkeyid(bag, const_cast<unsigned char*>(keyId.data()),
+                                                  static_cast<int>(keyId.size())) == 1;
 }
 
 bool addCert(STACK_OF(PKCS12_SAFEBAG) * *bags, const TLyX509& cert, const char* role,
@@ -145,15 +144,17 @@ TResult readBag(const PKCS12_SAFEBAG* bag, const char* pass, int passLength,
             break;
         }
         case NID_secretBag: {
+            // Our type must be registered before the bag's type is looked up.
+            const int requestNid = requestBagNid();
             const ASN1_TYPE* value = PKCS12_SAFEBAG_get0_bag_obj(bag);
-            if (OBJ_obj2nid(PKCS12_SAFEBAG_get0_bag_type(bag)) != requestBagNid() ||
-                value == nullptr || value->type != V_ASN1_OCTET_STRING) {
+            if (OBJ_obj2nid(PKCS12_SAFEBAG_get0_bag_type(bag)) != requestNid || value == nullptr ||
+                value->type != V_ASN1_OCTET_STRING) {
                 return 0;
             }
             TLyXSignedReq request;
-            if (isErrorCode(request.fromDER(value->value.octet_string->data,
-                                            static_cast<std::size_t>(
-                                                value->value.octet_string->length)))) {
+            if (isErrorCode(
+                    request.fromDER(value->value.octet_string->data,
+                                    static_cast<std::size_t>(value->value.octet_string->length)))) {
                 return kLyXNotContainer;
             }
             loose.request = std::move(request);
@@ -162,8 +163,8 @@ TResult readBag(const PKCS12_SAFEBAG* bag, const char* pass, int passLength,
         default:
             return 0;  // bags of other kinds are not ours to keep
     }
-    if (PKCS12_SAFEBAG_get_nid(bag) != NID_certBag && PKCS12_SAFEBAG_get_nid(bag) != NID_secretBag &&
-        !loose.key) {
+    if (PKCS12_SAFEBAG_get_nid(bag) != NID_certBag &&
+        PKCS12_SAFEBAG_get_nid(bag) != NID_secretBag && !loose.key) {
         return kLyXNotContainer;
     }
     out.push_back(std::move(loose));
@@ -193,8 +194,8 @@ TResult readSafes(PKCS12* p12, const char* pass, int passLength, std::vector<Loo
             return kLyXNotContainer;
         }
         for (int j = 0; j < sk_PKCS12_SAFEBAG_num(contents.get()); ++j) {
-            if (TResult code = readBag(sk_PKCS12_SAFEBAG_value(contents.get(), j), pass,
-                                       passLength, bags);
+            if (TResult code =
+                    readBag(sk_PKCS12_SAFEBAG_value(contents.get(), j), pass, passLength, bags);
                 isErrorCode(code)) {
                 return code;
             }
@@ -311,8 +312,8 @@ TResult encodePkcs12(const TLyXKeySet& keys, const std::string& password, TLyXBy
         return kLyXCryptoFailure;
     }
     STACK_OF(PKCS7)* safeList = nullptr;
-    if (certBags && PKCS12_add_safe(&safeList, certBags.get(), NID_aes_256_cbc,
-                                    PKCS12_DEFAULT_ITER, password.c_str()) != 1) {
+    if (certBags && PKCS12_add_safe(&safeList, certBags.get(), NID_aes_256_cbc, PKCS12_DEFAULT_ITER,
+                                    password.c_str()) != 1) {
         ok = false;
     }
     if (ok && keyBags && PKCS12_add_safe(&safeList, keyBags.get(), -1, 0, nullptr) != 1) {

@@ -207,8 +207,7 @@ TResult loadTokenContainer(const TCString& path, const TCString& pin, TLyXKeySet
     if (TResult code = readCertificates(*token, kLabelCa, loaded.certificates); isErrorCode(code)) {
         return code;
     }
-    if (TResult code = readCertificates(*token, kLabelRetired, loaded.retired);
-        isErrorCode(code)) {
+    if (TResult code = readCertificates(*token, kLabelRetired, loaded.retired); isErrorCode(code)) {
         return code;
     }
     if (!loaded.currentOf(TLyXKeyPurpose::signature) &&
@@ -245,8 +244,8 @@ TResult cleanTokenContainer(const TCString& path, const TCString& pin) {
 TResult signRecordFromDer(const TCIdentifier& keyId, const TLyXBytes& derSignature,
                           TLyXSign& sign) {
     // SEQUENCE { OCTET STRING keyId, OID ecdsa-with-SHA256, OCTET STRING signature }
-    static const std::uint8_t kAlgorithm[] = {0x06, 0x08, 0x2A, 0x86, 0x48, 0xCE,
-                                              0x3D, 0x04, 0x03, 0x02};
+    static const std::uint8_t kAlgorithm[] = {0x06, 0x08, 0x2A, 0x86, 0x48,
+                                              0xCE, 0x3D, 0x04, 0x03, 0x02};
     auto appendLength = [](TLyXBytes& out, std::size_t length) {
         if (length < 0x80) {
             out.push_back(static_cast<std::uint8_t>(length));

@@ -21,7 +21,6 @@ TResult tokenSign(TLyXStorage& storage, const TLyXKey& key, const void* data, st
 TResult cleanTokenContainer(const TCString& path, const TCString& pin);
 
 // A signature record from a DER ECDSA-Sig-Value made by a token (ecdsa-with-SHA256).
-TResult signRecordFromDer(const TCIdentifier& keyId, const TLyXBytes& derSignature,
-                          TLyXSign& sign);
+TResult signRecordFromDer(const TCIdentifier& keyId, const TLyXBytes& derSignature, TLyXSign& sign);
 
 }  // namespace pkiapi

@@ -27,8 +27,8 @@ struct TLyXContextState;
 }
 
 // Key-change mask bits (the first word of TLyNDefKeysChkInfo).
-constexpr std::uint32_t kLyXChangeSignature = 0x20000u;     // the signature key ("ЭП")
-constexpr std::uint32_t kLyXChangeKeyAgreement = 0x10000u;  // the key-agreement key ("связи")
+constexpr std::uint32_t kLyXChangeSignature = 0x20000u;      // the signature key ("ЭП")
+constexpr std::uint32_t kLyXChangeKeyAgreement = 0x10000u;   // the key-agreement key ("связи")
 constexpr std::uint32_t kLyXChangeNonRepudiation = 0x8000u;  // the new signature key may sign
                                                              // with non-repudiation
 constexpr std::uint32_t kLyXChangeDefaultMask = 0x38000u;

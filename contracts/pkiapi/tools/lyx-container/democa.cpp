@@ -47,8 +47,8 @@ TResult build(const TDemoCertSpec& spec, X509* issuerCert, EVP_PKEY* issuerKey, 
     X509* x = cert.get();
     bool ok = x != nullptr && X509_set_version(x, 2) == 1 && setRandomSerial(x) &&
               X509_set_subject_name(x, spec.subject) == 1 &&
-              X509_set_issuer_name(x, issuerCert ? X509_get_subject_name(issuerCert)
-                                                 : spec.subject) == 1 &&
+              X509_set_issuer_name(
+                  x, issuerCert ? X509_get_subject_name(issuerCert) : spec.subject) == 1 &&
               X509_gmtime_adj(X509_getm_notBefore(x), spec.notBeforeSeconds) != nullptr &&
               X509_gmtime_adj(X509_getm_notAfter(x), spec.notAfterSeconds) != nullptr &&
               X509_set_pubkey(x, spec.publicKey) == 1;

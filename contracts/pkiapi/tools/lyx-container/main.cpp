@@ -290,8 +290,8 @@ TResult issueOne(const LoadedCa& loaded, const std::string& requestPath) {
     if (kind & lyxKindKeyAgreement) {
         spec.keyUsage = "keyAgreement";
     } else {
-        spec.keyUsage = (kind & lyxKindNonRepudiation) ? "digitalSignature,nonRepudiation"
-                                                       : "digitalSignature";
+        spec.keyUsage =
+            (kind & lyxKindNonRepudiation) ? "digitalSignature,nonRepudiation" : "digitalSignature";
     }
     spec.profile = request.scanProfileID();
     TLyX509 issued;
