@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,8 @@ class EchoPeer {
     std::thread thread_;
 };
 
+// withCrc false leaves out the CRC of both ends, to tell the transport's share from the CRC's.
+template <bool withCrc>
 void BM_SecurelinkFrames(benchmark::State& state) {
     const auto payloadSize = static_cast<unsigned>(state.range(0));
     EchoPeer peer(true);
@@ -116,9 +119,11 @@ void BM_SecurelinkFrames(benchmark::State& state) {
         request.clear();
         request.setData(payload.data(), payloadSize);
         request.data()->control.code = 0x20011;
-        request.init();
+        if (withCrc) {
+            request.init();
+        }
         if (client.write(&request.data()->header) != kResultOk ||
-            client.readQuery(&answer) != kResultOk || answer.check() != kResultOk) {
+            client.readQuery(&answer) != kResultOk || (withCrc && answer.check() != kResultOk)) {
             state.SkipWithError("round trip failed");
             break;
         }
@@ -241,7 +246,8 @@ void BM_StreamDecode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 
-BENCHMARK(BM_SecurelinkFrames)->Arg(64)->Arg(65536)->UseRealTime();
+BENCHMARK(BM_SecurelinkFrames<true>)->Arg(64)->Arg(65536)->UseRealTime();
+BENCHMARK(BM_SecurelinkFrames<false>)->Arg(64)->Arg(65536)->UseRealTime();
 BENCHMARK(BM_PlainEcho)->Arg(64)->Arg(65536)->UseRealTime();
 BENCHMARK(BM_StreamEncode);
 BENCHMARK(BM_StreamDecode);
@@ -252,28 +258,50 @@ class RateReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto found = run.counters.find("items_per_second");
-            if (found != run.counters.end() && run.run_type == Run::RT_Iteration) {
-                rates[run.benchmark_name()] = found->second.value;
+            if (found == run.counters.end()) {
+                continue;
+            }
+            // The median of repeated runs wins over any single run.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median ||
+                (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.str()))) {
+                rates[run.run_name.str()] = found->second.value;
+            }
+            if (median) {
+                medians.insert(run.run_name.str());
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> rates;
+    std::set<std::string> medians;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Repeated and interleaved runs by default: the machine is shared, medians are steadier.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
+    if (argc == 1) {
+        args.insert(args.end(), {repetitions.data(), interleaving.data(), aggregatesOnly.data()});
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* size : {"64", "65536"}) {
         const std::string suffix = std::string("/") + size + "/real_time";
-        const double ours = reporter.rates["BM_SecurelinkFrames" + suffix];
+        const double ours = reporter.rates["BM_SecurelinkFrames<true>" + suffix];
+        const double transport = reporter.rates["BM_SecurelinkFrames<false>" + suffix];
         const double plain = reporter.rates["BM_PlainEcho" + suffix];
-        if (ours > 0 && plain > 0) {
-            std::printf("frames/s ratio (securelink / plain echo), %s-byte payload: %.3f\n", size,
-                        ours / plain);
+        if (ours > 0 && transport > 0 && plain > 0) {
+            std::printf(
+                "frames/s ratio (securelink / plain echo), %s-byte payload: %.3f "
+                "(without the CRC: %.3f)\n",
+                size, ours / plain, transport / plain);
         }
     }
     benchmark::Shutdown();

@@ -14,7 +14,7 @@ bool parseAddress(const char* address, char* host, char* port, const char* defau
     }
     const std::size_t colon = text.find(':');
     const std::string_view hostPart = text.substr(0, colon);
-    std::memcpy(host, hostPart.data(), hostPart.size());
+    hostPart.copy(host, hostPart.size());
     host[hostPart.size()] = '\0';
     std::string_view portPart;
     if (colon != std::string_view::npos) {
@@ -22,7 +22,7 @@ bool parseAddress(const char* address, char* host, char* port, const char* defau
     } else if (defaultPort != nullptr) {
         portPart = std::string_view(defaultPort, strnlen(defaultPort, kMaxAddressLength));
     }
-    std::memcpy(port, portPart.data(), portPart.size());
+    portPart.copy(port, portPart.size());
     port[portPart.size()] = '\0';
     return !portPart.empty();
 }

@@ -111,8 +111,8 @@ TResult TCClientSocket::resolveAndConnect(int fd, const char* host, std::uint16_
     }
     if (dottedQuad && hostDetection()) {
         char name[NI_MAXHOST];
-        if (::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), sizeof peer, name,
-                          sizeof name, nullptr, 0, NI_NAMEREQD) == 0) {
+        if (::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), sizeof peer, name, sizeof name,
+                          nullptr, 0, NI_NAMEREQD) == 0) {
             foundName = name;
         }
     }
@@ -127,8 +127,7 @@ TResult TCClientSocket::waitForData() {
     if (isErrorCode(usable)) {
         return usable;
     }
-    return waitSocket(getSocket(), POLLIN, -1) == SocketReadiness::ready ? kResultOk
-                                                                         : wsaError();
+    return waitSocket(getSocket(), POLLIN, -1) == SocketReadiness::ready ? kResultOk : wsaError();
 }
 
 TResult TCClientSocket::waitForDataTime(unsigned ms) {
@@ -247,9 +246,16 @@ TResult TCClientSocket::streamableRead(void* data, unsigned n, int slices, bool 
             return kResultOk;
         }
         SL_TRACE("%s: прочитано %u из %u байт", getDebugName().c_str(), received, n);
-        // A peek that sees the same bytes again has moved nothing either.
-        if (count <= 0 || (peek && got < n) || ++partialPasses > kReadPassesBeforePause) {
+        if (count <= 0) {
             waitSocket(getSocket(), POLLIN, pauseMs);
+        } else if (++partialPasses > kReadPassesBeforePause) {
+            // Bytes are waiting, so the socket is readable already: a peek that needs more of
+            // them can only sleep.
+            if (peek) {
+                Sleep(static_cast<unsigned>(pauseMs));
+            } else {
+                waitSocket(getSocket(), POLLIN, pauseMs);
+            }
         }
     }
     const TResult code = srvSocketCode(WSAETIMEDOUT);
@@ -325,8 +331,7 @@ TResult TCClientSocket::readHeader(TCSSocketsDataHeader* header) {
     if (isErrorCode(result)) {
         if (isCSError(result) && result != srvSocketCode(WSAECONNRESET)) {
             SL_TRACE("Ошибка %d (%s) cоединения с %s.Данное соединение будет закрыто",
-                     static_cast<int>(result), getCSocErrorText(result).c_str(),
-                     getName().c_str());
+                     static_cast<int>(result), getCSocErrorText(result).c_str(), getName().c_str());
         }
         return result;
     }

@@ -20,7 +20,8 @@ constexpr NumberText kSocketErrorTexts[] = {
     {10013, TR_NOOP("WSAEACCES:Доступ запрещен")},
     {10014, TR_NOOP("WSAEFAULT:Неверно заданы параметры")},
     {10022, TR_NOOP("WSAEFAULT:Неверно заданы параметры")},
-    {10035, TR_NOOP("WSAEWOULDBLOCK:Нет возможности в данное время осуществить требуемую операцию")},
+    {10035,
+     TR_NOOP("WSAEWOULDBLOCK:Нет возможности в данное время осуществить требуемую операцию")},
     {10037, TR_NOOP("WSAEALREADY:Требуемая процедура уже выполняется")},
     {10038, TR_NOOP("WSAEOPNOTSUPP:Требуемые функции не поддерживаются")},
     {10045, TR_NOOP("WSAEOPNOTSUPP:Требуемые функции не поддерживаются")},
@@ -28,8 +29,10 @@ constexpr NumberText kSocketErrorTexts[] = {
     {10040, TR_NOOP("WSAEMSGSIZE:Слишком большой размер передаваемых данных")},
     {10042, TR_NOOP("WSAESOCKTNOSUPPORT:Неверно заданы опции или тип соединения")},
     {10044, TR_NOOP("WSAESOCKTNOSUPPORT:Неверно заданы опции или тип соединения")},
-    {10043, TR_NOOP("WSAEPROTONOSUPPORT:Для данного соединения выбранный протокол не поддерживается")},
-    {10046, TR_NOOP("WSAEPROTONOSUPPORT:Для данного соединения выбранный протокол не поддерживается")},
+    {10043,
+     TR_NOOP("WSAEPROTONOSUPPORT:Для данного соединения выбранный протокол не поддерживается")},
+    {10046,
+     TR_NOOP("WSAEPROTONOSUPPORT:Для данного соединения выбранный протокол не поддерживается")},
     {10047, TR_NOOP("WSAEAFNOSUPPORT:Неверно указан протокол соединения")},
     {10048, TR_NOOP("WSAEADDRINUSE:Соединение с указанными параметрами уже существует")},
     {10056, TR_NOOP("WSAEADDRINUSE:Соединение с указанными параметрами уже существует")},
@@ -39,7 +42,8 @@ constexpr NumberText kSocketErrorTexts[] = {
     {10052, TR_NOOP("WSAENETRESET:Соединение оборвано сетью")},
     {10053, TR_NOOP("WSAECONNABORTED:Обрыв соединения")},
     {10054, TR_NOOP("WSAECONNRESET:Cоединение закрыто сервером")},
-    {10055, TR_NOOP("WSAENOBUFS:Ошибка создания сетевой очереди сообщений (Возможно, необходимо перегрузить операционную систему)")},
+    {10055, TR_NOOP("WSAENOBUFS:Ошибка создания сетевой очереди сообщений (Возможно, необходимо "
+                    "перегрузить операционную систему)")},
     {10057, TR_NOOP("WSAENOTCONN:Соединение не установлено")},
     {10058, TR_NOOP("WSAESHUTDOWN:Соединение уже закрыто")},
     {10060, TR_NOOP("WSAETIMEDOUT:Истекло время ожидания")},
@@ -90,7 +94,8 @@ constexpr NumberText kOwnErrorTexts[] = {
     {0xC0500021u, TR_NOOP("Обслуживание клиентов приостановлено")},
     {0xC0500022u, TR_NOOP("Клиент не инициализирован")},
     {0xC0500023u, TR_NOOP("Отсутсвует подключение к сервреру")},
-    {0xC0500024u, TR_NOOP("Версия подключаемого клиента не совместима с текущей версией сервера приложений")},
+    {0xC0500024u,
+     TR_NOOP("Версия подключаемого клиента не совместима с текущей версией сервера приложений")},
     {0xC0500026u, TR_NOOP("Неверный дескриптор соединения")},
     {0xC0500027u, TR_NOOP("Версия сервера приложений не совместима с текущей версией клиента")},
     {0xC0500028u, TR_NOOP("Данный запрос не обслуживается текущей версией сервера приложений")},
@@ -104,9 +109,9 @@ const char* findText(const NumberText (&table)[N], std::uint32_t number, const c
 }
 
 // Windows Sockets numbers whose code means the connection is gone.
-constexpr std::array<int, 9> kBreakingErrors = {WSAEACCES,    WSAENETDOWN,     WSAENETRESET,
+constexpr std::array<int, 9> kBreakingErrors = {WSAEACCES,       WSAENETDOWN,   WSAENETRESET,
                                                 WSAECONNABORTED, WSAECONNRESET, WSAETIMEDOUT,
-                                                WSAECONNREFUSED, WSAEHOSTDOWN, WSANO_DATA};
+                                                WSAECONNREFUSED, WSAEHOSTDOWN,  WSANO_DATA};
 
 }  // namespace
 

@@ -75,8 +75,7 @@ TCVerdanSocketQuery& TCVerdanSocketQuery::operator=(const TCVerdanSocketQuery& o
     }
     connection_ = other.connection_;
     allocate(other.dataSize());
-    const std::size_t count = std::min<std::size_t>(
-        {other.size(), other.bufferSize_, bufferSize_});
+    const std::size_t count = std::min<std::size_t>({other.size(), other.bufferSize_, bufferSize_});
     std::memcpy(queryPtr(), other.queryPtr(), count);
     return *this;
 }
@@ -121,7 +120,8 @@ TResult TCVerdanSocketQuery::getData(void* out, unsigned n) const {
 }
 
 TResult TCVerdanSocketQuery::getDataEx(unsigned offset, void* out, unsigned n) const {
-    const std::size_t available = std::min<std::size_t>(dataSize(), bufferSize_ - kQueryFrameHeadSize);
+    const std::size_t available =
+        std::min<std::size_t>(dataSize(), bufferSize_ - kQueryFrameHeadSize);
     if (offset > available || n > available - offset) {
         return kSrvErrRead;
     }

@@ -69,7 +69,11 @@ std::unique_ptr<TCServerClientSocket> TCSServerSocketConnections::take(
 }
 
 void TCSServerSocketConnections::freeItem(TCServerClientSocket* client) {
-    take(client).reset();
+    if (!lock()) {
+        return;
+    }
+    take(client).reset();  // the lock is recursive
+    unlock();
 }
 
 void TCSServerSocketConnections::killClient(TCServerClientSocket* client) {

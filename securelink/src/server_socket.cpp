@@ -217,7 +217,7 @@ TResult TCSServerSocket::postRequest(TCListNode* /*request*/) {
 }
 
 void TCSServerSocket::updateConnectionLists() {
-    if (!killHanging_ || !connections_->lock()) {
+    if (!killHanging_.load() || !connections_->lock()) {
         return;
     }
     std::vector<TCServerClientSocket*> hanging;
@@ -238,6 +238,9 @@ void TCSServerSocket::updateConnectionLists() {
             vdnTranslateString(
                 "Истек макс. период неактивности клиента \"%s\". Данный клиент будет удален."),
             client->getName().c_str());
+        // Its thread ends first, so that nothing works on the connection while it breaks.
+        client->TCThreadObject::setActive(false);
+        client->stop(kStopTimeoutMs);
         client->breakConnection();
         killClient(std::move(client));
     }

@@ -31,15 +31,16 @@ TCSocketObject::~TCSocketObject() {
 }
 
 void TCSocketObject::close() {
-    if (socket_ == kNoSocket) {
+    const int socket = socket_.load();
+    if (socket == kNoSocket) {
         return;
     }
-    SL_TRACE("Закрываем соединение %d ", socket_);
-    ::shutdown(socket_, SHUT_RDWR);
-    ::close(socket_);
+    SL_TRACE("Закрываем соединение %d ", socket);
+    ::shutdown(socket, SHUT_RDWR);
+    ::close(socket);
     clearState(kSocketConnected);
     doClose();
-    socket_ = kNoSocket;
+    socket_.store(kNoSocket);
 }
 
 TCString TCSocketObject::getDebugName() const {
@@ -72,7 +73,7 @@ void TCSocketObject::setIsDeleted() {
 TResult TCSocketObject::wsaError(int wsaErrorNumber) {
     const TResult code = srvSocketCode(wsaErrorNumber);
     setLastError(code);
-    SL_TRACE("Ошибка %d соединения %d. %s !", static_cast<int>(code), socket_,
+    SL_TRACE("Ошибка %d соединения %d. %s !", static_cast<int>(code), socket_.load(),
              getCSocErrorText(code).c_str());
     return code;
 }
@@ -85,7 +86,7 @@ TResult TCSocketObject::checkUsable() const {
     if (!KSSocketsStarted()) {
         return kSrvErrSocketsInit;
     }
-    if (socket_ == kNoSocket) {
+    if (socket_.load() == kNoSocket) {
         return kSrvErrBadHandle;
     }
     return kResultOk;

@@ -40,4 +40,3 @@ bool servicePort(const char* service, std::uint16_t& port) {
     port = static_cast<std::uint16_t>(number);
     return true;
 }
-

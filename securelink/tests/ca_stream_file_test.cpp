@@ -73,12 +73,10 @@ TEST_F(StreamFile, DamagedFilesGiveTheirCodes) {
         bool truncate;
         TResult expected;
     };
-    const Case cases[] = {{"magic", 4, false, kLyXWrongClass},
-                          {"checksum", 0, false, kLyXBadChecksum},
-                          {"content", 20, false, kLyXBadChecksum},
-                          {"length", 8, false, kLyXFileRead},
-                          {"short head", 7, true, kLyXFileRead},
-                          {"short content", 20, true, kLyXFileRead}};
+    const Case cases[] = {
+        {"magic", 4, false, kLyXWrongClass},     {"checksum", 0, false, kLyXBadChecksum},
+        {"content", 20, false, kLyXBadChecksum}, {"length", 8, false, kLyXFileRead},
+        {"short head", 7, true, kLyXFileRead},   {"short content", 20, true, kLyXFileRead}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> bytes = good;
@@ -96,8 +94,7 @@ TEST_F(StreamFile, DamagedFilesGiveTheirCodes) {
 TEST_F(StreamFile, MissingFileGivesTheOpenFailure) {
     TCCAStream stream;
     EXPECT_EQ(0xC0400000u | ENOENT, stream.readFromFile((folder / "none").string().c_str()));
-    EXPECT_EQ(0xC0400000u | ENOENT,
-              stream.writeToFile((folder / "no" / "such").string().c_str()));
+    EXPECT_EQ(0xC0400000u | ENOENT, stream.writeToFile((folder / "no" / "such").string().c_str()));
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ TEST(CAStreamPrimitives, RecordsHaveTheirExactBytes) {
     list.add("x");
     list.add("");
     ASSERT_EQ(kResultOk, stream.writeStringList(list));
-    const std::vector<std::uint8_t> expected = {2, 0, 0, 0, 'a', 'b',                  // c string
-                                                3, 0, 0, 0, 1,   2,   3,               // buffer
+    const std::vector<std::uint8_t> expected = {2, 0, 0, 0, 'a', 'b',     // c string
+                                                3, 0, 0, 0, 1,   2,   3,  // buffer
                                                 2, 0, 0, 0, 1,   0,   0, 0, 'x', 0, 0, 0, 0};
     EXPECT_EQ(expected, contentOf(stream));
 

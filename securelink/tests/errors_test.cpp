@@ -59,10 +59,10 @@ TEST(SrvCodes, SocketErrorsBecomeCodes) {
 
 TEST(SrvCodes, CheckBreakConnection) {
     const std::pair<TResult, TResult> cases[] = {
-        {0xC0502746u, 0xC0502746u}, {0xC050274Du, 0xC050274Du}, {0xC050274Cu, 0xC050274Cu},
-        {0xC0502AFCu, 0xC0502AFCu},  // 11004
-        {0xC050271Du, 0xC050271Du},  // 10013
-        {0xC0500018u, 0},           {0xC0502733u, 0},  // 10035
+        {0xC0502746u, 0xC0502746u}, {0xC050274Du, 0xC050274Du},
+        {0xC050274Cu, 0xC050274Cu}, {0xC0502AFCu, 0xC0502AFCu},  // 11004
+        {0xC050271Du, 0xC050271Du},                              // 10013
+        {0xC0500018u, 0},           {0xC0502733u, 0},            // 10035
         {0x00002746u, 0},           {0xC0802746u, 0}};
     for (const auto& [code, expected] : cases) {
         EXPECT_EQ(expected, checkBreakConnection(code)) << std::hex << code;

@@ -14,49 +14,69 @@
 
 namespace {
 
-// Answers every record with the same record.
-class EchoClient : public TCServerClientSocket {
+// A count that tests wait for.
+class Counter {
   public:
-    std::atomic<bool> hanging{false};
-
-    TResult processData() override { return doWrite(readBuffer(), readLength()); }
-    bool isHanging() override { return hanging.load(); }
-};
-
-// Counts added and removed clients for the test to wait on.
-class EchoServer : public TCSServerSocket {
-  public:
-    std::unique_ptr<TCServerClientSocket> newClient() override {
-        return std::make_unique<EchoClient>();
-    }
-    TCServerClientSocket* addClient(std::unique_ptr<TCServerClientSocket> client,
-                                    TResult& result) override {
-        TCServerClientSocket* added = TCSServerSocket::addClient(std::move(client), result);
+    void increment() {
         std::lock_guard lock(mutex_);
-        ++added_;
-        changed_.notify_all();
-        return added;
-    }
-    void clientRemoved(TCServerClientSocket* client) override {
-        TCSServerSocket::clientRemoved(client);
-        std::lock_guard lock(mutex_);
-        ++removed_;
+        ++count_;
         changed_.notify_all();
     }
-    void waitAdded(int count) {
+    void waitFor(int count) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return added_ >= count; });
-    }
-    void waitRemoved(int count) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return removed_ >= count; });
+        changed_.wait(lock, [&] { return count_ >= count; });
     }
 
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    int added_ = 0;
-    int removed_ = 0;
+    int count_ = 0;
+};
+
+// Answers every record with the same record.
+class EchoClient : public TCServerClientSocket {
+  public:
+    explicit EchoClient(Counter& broken) : broken_(broken) {}
+    std::atomic<bool> hanging{false};
+
+    TResult processData() override { return doWrite(readBuffer(), readLength()); }
+    bool isHanging() override { return hanging.load(); }
+    void breakConnection() override {
+        TCServerClientSocket::breakConnection();
+        broken_.increment();
+    }
+
+  private:
+    Counter& broken_;
+};
+
+// Counts added, broken and removed clients for the test to wait on.
+class EchoServer : public TCSServerSocket {
+  public:
+    explicit EchoServer(Counter& broken) : broken_(broken) {}
+    // The accept thread calls into this class: it ends before this part of the object goes.
+    ~EchoServer() override { stop(kStopTimeoutMs); }
+
+    std::unique_ptr<TCServerClientSocket> newClient() override {
+        return std::make_unique<EchoClient>(broken_);
+    }
+    TCServerClientSocket* addClient(std::unique_ptr<TCServerClientSocket> client,
+                                    TResult& result) override {
+        TCServerClientSocket* added = TCSServerSocket::addClient(std::move(client), result);
+        added_.increment();
+        return added;
+    }
+    void clientRemoved(TCServerClientSocket* client) override {
+        TCSServerSocket::clientRemoved(client);
+        removed_.increment();
+    }
+    void waitAdded(int count) { added_.waitFor(count); }
+    void waitRemoved(int count) { removed_.waitFor(count); }
+
+  private:
+    Counter& broken_;
+    Counter added_;
+    Counter removed_;
 };
 
 std::vector<std::uint8_t> record(const std::string& text) {
@@ -74,7 +94,15 @@ class ServerSocketLoopback : public ::testing::Test {
         ASSERT_NE(0, server.port());
         ASSERT_EQ(kResultOk, server.start());  // listening once start returns
     }
-    EchoServer server;
+    std::size_t connectionCount() {
+        EXPECT_TRUE(server.connectionsList().lock());
+        const std::size_t count = server.connectionsList().count();
+        server.connectionsList().unlock();
+        return count;
+    }
+
+    Counter broken;  // outlives the server, whose clients count into it
+    EchoServer server{broken};
 };
 
 TEST_F(ServerSocketLoopback, AcceptLoopServesSeveralClients) {
@@ -115,13 +143,12 @@ TEST_F(ServerSocketLoopback, PeerCloseBreaksItsConnection) {
     client.reset();
     // The connection's thread finds the closed peer and breaks its own connection; its
     // socket stays in the list until removed.
-    while (accepted->isActive()) {
-        std::this_thread::yield();
-    }
+    broken.waitFor(1);
+    EXPECT_FALSE(accepted->isActive());
     EXPECT_EQ(kNoSocket, accepted->getSocket());
     server.removeClient(accepted);
     server.waitRemoved(1);
-    EXPECT_EQ(0u, server.connectionsList().count());
+    EXPECT_EQ(0u, connectionCount());
 }
 
 TEST_F(ServerSocketLoopback, SweepRemovesHangingClientsOnlyWhenSwitchedOn) {
@@ -134,11 +161,11 @@ TEST_F(ServerSocketLoopback, SweepRemovesHangingClientsOnlyWhenSwitchedOn) {
     server.connectionsList().unlock();
 
     server.updateConnectionLists();  // the switch is off
-    EXPECT_EQ(2u, server.connectionsList().count());
+    EXPECT_EQ(2u, connectionCount());
 
     server.setKillHanging(true);
     server.waitRemoved(1);
-    EXPECT_EQ(1u, server.connectionsList().count());
+    EXPECT_EQ(1u, connectionCount());
     std::uint8_t byte;
     EXPECT_FALSE(recvAll(quiet.get(), &byte, 1));  // the server closed it
 }

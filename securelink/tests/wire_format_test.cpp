@@ -80,16 +80,15 @@ TEST(QueryFrame, KnownQueryIsLaidOutByteForByte) {
     ASSERT_EQ(48u, query.size());
     ASSERT_EQ(48u, query.bufferSize());
     const std::uint8_t* frame = query.queryPtr();
-    const std::uint8_t expectedTail[44] = {
-        48,   0,    0,    0,                           // size
-        'C',  'S',  'H',  'M',                         // magic
-        100,  0,    1,    0,                           // revision, sender revision
-        0x11, 0x00, 0x02, 0x01,                        // code 0x01020011
-        0x44, 0x33, 0x22, 0x11,                        // flags
-        0,    0,    0,    0,                           // result
-        9,    0,    0,    0,                           // dataSize
-        'A',  'B',  'C',  'D',  'E', 'F', 'G', 'H',    // payload
-        'I',  0,    0,    0,    0,   0,   0,   0};     // padding
+    const std::uint8_t expectedTail[44] = {48,   0,    0,    0,     // size
+                                           'C',  'S',  'H',  'M',   // magic
+                                           100,  0,    1,    0,     // revision, sender revision
+                                           0x11, 0x00, 0x02, 0x01,  // code 0x01020011
+                                           0x44, 0x33, 0x22, 0x11,  // flags
+                                           0,    0,    0,    0,     // result
+                                           9,    0,    0,    0,     // dataSize
+                                           'A',  'B',  'C',  'D',  'E', 'F', 'G', 'H',  // payload
+                                           'I',  0,    0,    0,    0,   0,   0,   0};   // padding
     EXPECT_EQ(0, std::memcmp(frame + 4, expectedTail, sizeof expectedTail));
     EXPECT_EQ(zCrc32(frame + 4, 44), le32(frame));
     EXPECT_EQ(kResultOk, query.check());
@@ -182,16 +181,15 @@ TEST(QueryFrame, ControlBlockInit) {
 }
 
 TEST(QueryCodes, TraceNames) {
-    const std::pair<std::uint32_t, const char*> cases[] = {
-        {0x1010010, "cmLogin"},
-        {0x1010013, "cmLogout"},
-        {0x08020058, "cmUpdateRecord"},
-        {0x30001, "cmGetSereverStatus"},
-        {0x200062, "cmNProduseCertificate"},
-        {0x800040, "cmAutoConfirm"},
-        {0x3020020, "cmProduseCertificate"},
-        {0x20040, "0x20040"},
-        {0x04010010, "0x4010010"}};
+    const std::pair<std::uint32_t, const char*> cases[] = {{0x1010010, "cmLogin"},
+                                                           {0x1010013, "cmLogout"},
+                                                           {0x08020058, "cmUpdateRecord"},
+                                                           {0x30001, "cmGetSereverStatus"},
+                                                           {0x200062, "cmNProduseCertificate"},
+                                                           {0x800040, "cmAutoConfirm"},
+                                                           {0x3020020, "cmProduseCertificate"},
+                                                           {0x20040, "0x20040"},
+                                                           {0x04010010, "0x4010010"}};
     for (const auto& [code, name] : cases) {
         EXPECT_EQ(name, getQueryCodeName(code)) << std::hex << code;
     }

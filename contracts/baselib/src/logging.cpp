@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "baselib/logging.h"
 
@@ -21,6 +22,14 @@ struct LogState {
 LogState& logState() {
     static LogState state;
     return state;
+}
+
+// Puts in a new value of one setting; returns the one it replaces.
+template <typename T>
+T exchangeSetting(T LogState::*setting, T value) {
+    LogState& log = logState();
+    std::lock_guard guard(log.lock);
+    return std::exchange(log.*setting, value);
 }
 
 void writeToStderr(TResult code, const char* text) {
@@ -62,35 +71,19 @@ void csDefaultZQ_HLogOut(TResult code, const char* text) {
 }
 
 TLogOutFunc csSetZQ_HLogOutFunc(TLogOutFunc func) {
-    LogState& log = logState();
-    std::lock_guard guard(log.lock);
-    const TLogOutFunc previous = log.eventLogOut;
-    log.eventLogOut = func != nullptr ? func : csDefaultZQ_HLogOut;
-    return previous;
+    return exchangeSetting(&LogState::eventLogOut, func != nullptr ? func : csDefaultZQ_HLogOut);
 }
 
 TLogOutFunc csSetLogOutFunc(TLogOutFunc func) {
-    LogState& log = logState();
-    std::lock_guard guard(log.lock);
-    const TLogOutFunc previous = log.receiver;
-    log.receiver = func;
-    return previous;
+    return exchangeSetting(&LogState::receiver, func);
 }
 
 TDisplayFunc csSetDisplayFunc(TDisplayFunc func) {
-    LogState& log = logState();
-    std::lock_guard guard(log.lock);
-    const TDisplayFunc previous = log.display;
-    log.display = func;
-    return previous;
+    return exchangeSetting(&LogState::display, func);
 }
 
 std::uint32_t csSetDbgOutMask(std::uint32_t mask) {
-    LogState& log = logState();
-    std::lock_guard guard(log.lock);
-    const std::uint32_t previous = log.dbgMask;
-    log.dbgMask = mask;
-    return previous;
+    return exchangeSetting(&LogState::dbgMask, mask);
 }
 
 std::uint32_t csGetDbgOutMask() {

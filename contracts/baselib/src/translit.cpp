@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "utf8.h"
+
 namespace {
 
 struct Letter {
@@ -25,45 +27,6 @@ constexpr Letter kLetters[] = {
     {U'я', "ia", "ya"}, {U'ё', "io", "yo"},     {U'ъ', "", ""},     {U'ы', "y", "y"},
     {U'э', "e", "e"},
 };
-
-constexpr char32_t kInvalid = 0xFFFFFFFFu;
-
-struct Decoded {
-    char32_t codePoint;  // kInvalid for a byte that starts no valid sequence
-    std::size_t length;
-};
-
-Decoded decodeUtf8(std::string_view text, std::size_t pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    std::size_t length = 0;
-    char32_t value = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return {kInvalid, 1};
-    }
-    if (pos + length > text.size()) {
-        return {kInvalid, 1};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80) {
-            return {kInvalid, 1};
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    return {value, length};
-}
 
 bool isUpperCyrillic(char32_t c) {
     return (c >= U'А' && c <= U'Я') || (c >= U'Ѐ' && c <= U'Џ') || c == U'Ґ';
@@ -106,11 +69,10 @@ struct Symbol {
 std::vector<Symbol> splitSymbols(std::string_view text) {
     std::vector<Symbol> symbols;
     for (std::size_t pos = 0; pos < text.size();) {
-        const Decoded decoded = decodeUtf8(text, pos);
-        const char32_t lower = toLowerCyrillic(decoded.codePoint);
-        symbols.push_back({decoded.codePoint, text.substr(pos, decoded.length), findLetter(lower),
-                           isUpperCyrillic(decoded.codePoint)});
-        pos += decoded.length;
+        const std::size_t start = pos;
+        const char32_t codePoint = decodeUtf8(text, pos);
+        symbols.push_back({codePoint, text.substr(start, pos - start),
+                           findLetter(toLowerCyrillic(codePoint)), isUpperCyrillic(codePoint)});
     }
     return symbols;
 }
@@ -173,12 +135,10 @@ std::string uaTranslitFileName(std::string_view text) {
     const std::string latin = uaTranslit(text);
     std::string name;
     for (std::size_t pos = 0; pos < latin.size() && name.size() < kMaxFileNameBytes;) {
-        const Decoded decoded = decodeUtf8(latin, pos);
-        const char32_t c = decoded.codePoint;
+        const char32_t c = decodeUtf8(latin, pos);
         const bool kept = c < 0x80 && (std::isalnum(static_cast<int>(c)) != 0 || c == U'-' ||
                                        c == U'_' || (c == U'.' && !name.empty()));
         name += kept ? static_cast<char>(c) : '_';
-        pos += decoded.length;
     }
     return name.empty() ? std::string("_") : name;
 }

@@ -12,38 +12,25 @@ using namespace pkicore;
 
 TLyXCrl::TLyXCrl() : TLyX509Base(lyxClassCrl) {}
 
-TLyXCrl::TLyXCrl(X509_CRL* crl) : TLyX509Base(lyxClassCrl) {
-    if (crl && X509_CRL_up_ref(crl) == 1)
-        crl_.reset(crl);
-}
+TLyXCrl::TLyXCrl(X509_CRL* crl)
+    : TLyX509Base(lyxClassCrl), crl_(sharedReference<X509_CRL_up_ref>(crl)) {}
 
-TLyXCrl::TLyXCrl(const TLyXCrl& other) : TLyX509Base(other) {
-    if (other.crl_ && X509_CRL_up_ref(other.crl_.get()) == 1)
-        crl_.reset(other.crl_.get());
-}
+TLyXCrl::TLyXCrl(const TLyXCrl& other)
+    : TLyX509Base(other), crl_(sharedReference<X509_CRL_up_ref>(other.crl_.get())) {}
 
 TLyXCrl& TLyXCrl::operator=(const TLyXCrl& other) {
     if (this == &other)
         return *this;
     TLyX509Base::operator=(other);
-    crl_.reset();
-    if (other.crl_ && X509_CRL_up_ref(other.crl_.get()) == 1)
-        crl_.reset(other.crl_.get());
+    crl_.reset(sharedReference<X509_CRL_up_ref>(other.crl_.get()));
     return *this;
 }
 
 TLyXCrl::~TLyXCrl() = default;
 
 TResult TLyXCrl::fromDER(const void* der, std::size_t length) {
-    crl_.reset();
-    if (!der || length == 0 || length > 0x7FFFFFFF)
-        return kLyXBadDer;
-    const auto* cursor = static_cast<const unsigned char*>(der);
-    X509CrlPtr decoded(d2i_X509_CRL(nullptr, &cursor, static_cast<long>(length)));
-    if (!decoded || cursor != static_cast<const unsigned char*>(der) + length)
-        return kLyXBadDer;
-    crl_ = std::move(decoded);
-    return kResultOk;
+    crl_ = decodeWholeDer<X509CrlPtr>(d2i_X509_CRL, der, length);
+    return crl_ ? kResultOk : kLyXBadDer;
 }
 
 int TLyXCrl::toDER(unsigned char** out) const {
@@ -52,10 +39,8 @@ int TLyXCrl::toDER(unsigned char** out) const {
 
 TResult TLyXCrl::loadFromFile(const std::string& path) {
     crl_.reset();
-    std::string content, der;
-    if (TResult code = readWholeFile(path, content); isErrorCode(code))
-        return code;
-    if (TResult code = derFromFileContent(content, der); isErrorCode(code))
+    std::string der;
+    if (TResult code = readDerFile(path, der); isErrorCode(code))
         return code;
     return fromDER(der.data(), der.size());
 }

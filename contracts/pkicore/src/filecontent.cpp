@@ -55,6 +55,13 @@ TResult readWholeFile(const std::string& path, std::string& content) {
     return file.bad() ? kLyXFileRead : kResultOk;
 }
 
+TResult readDerFile(const std::string& path, std::string& der) {
+    std::string content;
+    if (TResult code = readWholeFile(path, content); isErrorCode(code))
+        return code;
+    return derFromFileContent(content, der);
+}
+
 TResult writeWholeFile(const std::string& path, const void* data, std::size_t length) {
     return isErrorCode(writeBuff(path, data, length)) ? kLyXFileWrite : kResultOk;
 }

@@ -1,6 +1,7 @@
 #include "pkicore/keyagreement.h"
 
 #include "hkdf.h"
+#include "ossl_util.h"
 #include "pkicore/corecodes.h"
 #include "pkicore/lyxcodes.h"
 
@@ -12,16 +13,6 @@
 namespace {
 
 constexpr char kWorkKeyInfo[] = "LyX-work-key";
-
-pkicore::EvpPkeyPtr decodePeerKey(const void* der, std::size_t length) {
-    const auto* cursor = static_cast<const unsigned char*>(der);
-    const unsigned char* start = cursor;
-    pkicore::EvpPkeyPtr key(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(length)));
-    if (key && static_cast<std::size_t>(cursor - start) != length) {
-        key.reset();  // trailing bytes: not the key we were sent
-    }
-    return key;
-}
 
 }  // namespace
 
@@ -105,7 +96,8 @@ TResult TLyXEvpDH::getDERDerivedGOSTKey(const void* peerDer, std::size_t peerLen
     if (!keyPair_) {
         return kLyXNotInitialized;
     }
-    pkicore::EvpPkeyPtr peer = decodePeerKey(peerDer, peerLength);
+    pkicore::EvpPkeyPtr peer =
+        pkicore::decodeWholeDer<pkicore::EvpPkeyPtr>(d2i_PUBKEY, peerDer, peerLength);
     if (!peer || EVP_PKEY_get_base_id(peer.get()) != EVP_PKEY_EC ||
         EVP_PKEY_parameters_eq(peer.get(), keyPair_.get()) != 1) {
         return kLyXBadPeerKey;

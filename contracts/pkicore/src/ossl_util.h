@@ -39,6 +39,25 @@ std::string extensionValueText(X509_EXTENSION* extension);
 // The profile's caption with its number ("Профиль ЭП (21)").
 std::string profileText(int profile);
 
+// One more reference to an object counted by UpRef; null when there is none or counting fails.
+template <auto UpRef, typename T>
+T* sharedReference(T* object) {
+    return object && UpRef(object) == 1 ? object : nullptr;
+}
+
+// Decodes DER with d2i that must fill exactly `length` bytes; null on bad input or trailing bytes.
+template <typename Ptr, typename D2I>
+Ptr decodeWholeDer(D2I d2i, const void* der, std::size_t length) {
+    if (!der || length == 0 || length > 0x7FFFFFFF)
+        return Ptr();
+    const auto* start = static_cast<const unsigned char*>(der);
+    const unsigned char* cursor = start;
+    Ptr decoded(d2i(nullptr, &cursor, static_cast<long>(length)));
+    if (decoded && cursor != start + length)
+        decoded.reset();
+    return decoded;
+}
+
 // Copies DER of i2d into an OPENSSL_malloc buffer for toDER; returns its length (0: none).
 template <typename T, typename I2D>
 int derOut(const T* object, I2D i2d, unsigned char** out) {

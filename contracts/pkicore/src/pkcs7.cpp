@@ -21,18 +21,14 @@ TLyXPkcs7::TLyXPkcs7(const TLyX509List& certificates)
 TResult TLyXPkcs7::fromDER(const void* der, std::size_t length) {
     der_.clear();
     mutableCerts().clear();
-    const auto* bytes = static_cast<const unsigned char*>(der);
-    const unsigned char* cursor = bytes;
-    Pkcs7Ptr pkcs7(der && length && length <= 0x7FFFFFFF
-                       ? d2i_PKCS7(nullptr, &cursor, static_cast<long>(length))
-                       : nullptr);
-    if (!pkcs7 || cursor != bytes + length)
+    if (!decodeWholeDer<Pkcs7Ptr>(d2i_PKCS7, der, length))
         return kLyXBadDer;
     TLyX509List certificates;
     if (TResult code = certificates.fromBin(der, length);
         isErrorCode(code) && code != kLyXEmptyChain)
         return kLyXBadDer;
     mutableCerts() = std::move(certificates);
+    const auto* bytes = static_cast<const unsigned char*>(der);
     der_.assign(bytes, bytes + length);
     return kResultOk;
 }

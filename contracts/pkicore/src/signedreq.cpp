@@ -55,12 +55,8 @@ TResult TLyXSignedReq::fromDER(const void* der, std::size_t length) {
     cms_.reset();
     request_ = TLyX509Req();
     mutableCerts().clear();
-    if (!der || length == 0 || length > 0x7FFFFFFF)
-        return kLyXBadDer;
-    const auto* cursor = static_cast<const unsigned char*>(der);
-    CmsPtr decoded(d2i_CMS_ContentInfo(nullptr, &cursor, static_cast<long>(length)));
-    if (!decoded || cursor != static_cast<const unsigned char*>(der) + length ||
-        OBJ_obj2nid(CMS_get0_type(decoded.get())) != NID_pkcs7_signed)
+    CmsPtr decoded = decodeWholeDer<CmsPtr>(d2i_CMS_ContentInfo, der, length);
+    if (!decoded || OBJ_obj2nid(CMS_get0_type(decoded.get())) != NID_pkcs7_signed)
         return kLyXBadDer;
     ASN1_OCTET_STRING** content = CMS_get0_content(decoded.get());
     if (!content || !*content)

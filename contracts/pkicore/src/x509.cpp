@@ -14,38 +14,25 @@ using namespace pkicore;
 
 TLyX509::TLyX509() : TLyX509Base(lyxClassCertificate) {}
 
-TLyX509::TLyX509(X509* certificate) : TLyX509Base(lyxClassCertificate) {
-    if (certificate && X509_up_ref(certificate) == 1)
-        cert_.reset(certificate);
-}
+TLyX509::TLyX509(X509* certificate)
+    : TLyX509Base(lyxClassCertificate), cert_(sharedReference<X509_up_ref>(certificate)) {}
 
-TLyX509::TLyX509(const TLyX509& other) : TLyX509Base(other) {
-    if (other.cert_ && X509_up_ref(other.cert_.get()) == 1)
-        cert_.reset(other.cert_.get());
-}
+TLyX509::TLyX509(const TLyX509& other)
+    : TLyX509Base(other), cert_(sharedReference<X509_up_ref>(other.cert_.get())) {}
 
 TLyX509& TLyX509::operator=(const TLyX509& other) {
     if (this == &other)
         return *this;
     TLyX509Base::operator=(other);
-    cert_.reset();
-    if (other.cert_ && X509_up_ref(other.cert_.get()) == 1)
-        cert_.reset(other.cert_.get());
+    cert_.reset(sharedReference<X509_up_ref>(other.cert_.get()));
     return *this;
 }
 
 TLyX509::~TLyX509() = default;
 
 TResult TLyX509::fromDER(const void* der, std::size_t length) {
-    cert_.reset();
-    if (!der || length == 0 || length > 0x7FFFFFFF)
-        return kLyXBadDer;
-    auto* cursor = static_cast<const unsigned char*>(der);
-    X509Ptr decoded(d2i_X509(nullptr, &cursor, static_cast<long>(length)));
-    if (!decoded || cursor != static_cast<const unsigned char*>(der) + length)
-        return kLyXBadDer;
-    cert_ = std::move(decoded);
-    return kResultOk;
+    cert_ = decodeWholeDer<X509Ptr>(d2i_X509, der, length);
+    return cert_ ? kResultOk : kLyXBadDer;
 }
 
 int TLyX509::toDER(unsigned char** out) const {
@@ -54,10 +41,8 @@ int TLyX509::toDER(unsigned char** out) const {
 
 TResult TLyX509::loadFromFile(const std::string& path) {
     cert_.reset();
-    std::string content, der;
-    if (TResult code = readWholeFile(path, content); isErrorCode(code))
-        return code;
-    if (TResult code = derFromFileContent(content, der); isErrorCode(code))
+    std::string der;
+    if (TResult code = readDerFile(path, der); isErrorCode(code))
         return code;
     return fromDER(der.data(), der.size());
 }

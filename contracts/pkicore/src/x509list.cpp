@@ -85,9 +85,7 @@ TResult TLyX509List::fromBin(const void* data, std::size_t length) {
             derFromFileContent(std::string_view(static_cast<const char*>(data), length), der);
         isErrorCode(code))
         return code;
-    const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
-    Pkcs7Ptr pkcs7(d2i_PKCS7(nullptr, &cursor, static_cast<long>(der.size())));
-    if (pkcs7 && cursor == reinterpret_cast<const unsigned char*>(der.data()) + der.size()) {
+    if (Pkcs7Ptr pkcs7 = decodeWholeDer<Pkcs7Ptr>(d2i_PKCS7, der.data(), der.size())) {
         STACK_OF(X509)* certificates = pkcs7Certificates(pkcs7.get());
         for (int i = 0; i < sk_X509_num(certificates); ++i)
             add(std::make_unique<TLyX509>(sk_X509_value(certificates, i)));

@@ -57,15 +57,8 @@ TLyX509Req& TLyX509Req::operator=(const TLyX509Req& other) {
 TLyX509Req::~TLyX509Req() = default;
 
 TResult TLyX509Req::fromDER(const void* der, std::size_t length) {
-    req_.reset();
-    if (!der || length == 0 || length > 0x7FFFFFFF)
-        return kLyXBadDer;
-    auto* cursor = static_cast<const unsigned char*>(der);
-    X509ReqPtr decoded(d2i_X509_REQ(nullptr, &cursor, static_cast<long>(length)));
-    if (!decoded || cursor != static_cast<const unsigned char*>(der) + length)
-        return kLyXBadDer;
-    req_ = std::move(decoded);
-    return kResultOk;
+    req_ = decodeWholeDer<X509ReqPtr>(d2i_X509_REQ, der, length);
+    return req_ ? kResultOk : kLyXBadDer;
 }
 
 int TLyX509Req::toDER(unsigned char** out) const {

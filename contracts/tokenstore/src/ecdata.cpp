@@ -1,34 +1,14 @@
 #include "ecdata.h"
 
-#include <openssl/asn1.h>
 #include <openssl/core_names.h>
-#include <openssl/ec.h>
-#include <openssl/evp.h>
-#include <openssl/param_build.h>
-#include <openssl/x509.h>
 
-#include <memory>
-
+#include "osslhandles.h"
 #include "tokenstore/codes.h"
 
 namespace {
 
 constexpr std::size_t kP256PointSize = 65;  // 0x04 || x || y
 constexpr std::size_t kP256ScalarSize = 32;
-
-template <auto Free>
-struct Deleter {
-    template <class T>
-    void operator()(T* object) const {
-        Free(object);
-    }
-};
-using PKeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
-using PKeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX_free>>;
-using ParamBuildPtr = std::unique_ptr<OSSL_PARAM_BLD, Deleter<OSSL_PARAM_BLD_free>>;
-using ParamsPtr = std::unique_ptr<OSSL_PARAM, Deleter<OSSL_PARAM_free>>;
-using OctetStringPtr = std::unique_ptr<ASN1_OCTET_STRING, Deleter<ASN1_OCTET_STRING_free>>;
-using EcdsaSigPtr = std::unique_ptr<ECDSA_SIG, Deleter<ECDSA_SIG_free>>;
 
 bool isP256Point(const TCP11Bytes& point) {
     return point.size() == kP256PointSize && point[0] == 0x04;
@@ -78,14 +58,8 @@ TResult spkiFromEcPoint(const TCP11Bytes& point, TCP11Bytes& spki) {
         return kP11BadKeyData;
     }
     PKeyPtr key(raw);
-    unsigned char* der = nullptr;
-    const int length = i2d_PUBKEY(key.get(), &der);
-    if (length <= 0) {
-        return kP11CryptoFailed;
-    }
-    spki.assign(der, der + length);
-    OPENSSL_free(der);
-    return kResultOk;
+    spki = derOf(key.get(), i2d_PUBKEY);
+    return spki.empty() ? kP11CryptoFailed : kResultOk;
 }
 
 TResult ecPointFromSpki(const TCP11Bytes& spki, TCP11Bytes& point) {
@@ -123,14 +97,8 @@ TResult derFromRawEcdsa(const TCP11Bytes& raw, TCP11Bytes& der) {
         BN_free(s);
         return kP11CryptoFailed;
     }
-    unsigned char* buffer = nullptr;
-    const int length = i2d_ECDSA_SIG(signature.get(), &buffer);
-    if (length <= 0) {
-        return kP11CryptoFailed;
-    }
-    der.assign(buffer, buffer + length);
-    OPENSSL_free(buffer);
-    return kResultOk;
+    der = derOf(signature.get(), i2d_ECDSA_SIG);
+    return der.empty() ? kP11CryptoFailed : kResultOk;
 }
 
 TResult sha256(const TCP11Bytes& data, TCP11Bytes& digest) {

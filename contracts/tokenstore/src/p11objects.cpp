@@ -1,29 +1,21 @@
 // Finding, creating, reading and removing token objects.
-#include <openssl/x509.h>
-
-#include <memory>
-
+#include "osslhandles.h"
 #include "p11template.h"
 #include "tokenstore/codes.h"
 #include "tokenstore/p11token.h"
 
 namespace {
 
-struct X509Free {
-    void operator()(X509* certificate) const { X509_free(certificate); }
-};
-
-// The DER of a part of a certificate, through one of OpenSSL's i2d functions.
-template <class T>
-TCP11Bytes derOf(const T* part, int (*encode)(const T*, unsigned char**)) {
-    unsigned char* buffer = nullptr;
-    const int length = encode(part, &buffer);
-    if (length <= 0) {
-        return {};
+// Creates the object the template describes; its handle goes to `created` when asked for.
+TResult createObject(CK_FUNCTION_LIST_PTR functions, CK_SESSION_HANDLE session,
+                     TCP11Template& object, CK_OBJECT_HANDLE* created) {
+    CK_OBJECT_HANDLE handle = CK_INVALID_HANDLE;
+    const CK_RV rv =
+        functions->C_CreateObject(session, object.attributes(), object.count(), &handle);
+    if (created != nullptr) {
+        *created = handle;
     }
-    TCP11Bytes result(buffer, buffer + length);
-    OPENSSL_free(buffer);
-    return result;
+    return p11ResultCode(rv);
 }
 
 }  // namespace
@@ -101,13 +93,7 @@ TResult TCP11Token::createData(const TCString& label, const TCString& applicatio
         .addText(CKA_LABEL, label)
         .addText(CKA_APPLICATION, application)
         .addBytes(CKA_VALUE, value);
-    CK_OBJECT_HANDLE handle = CK_INVALID_HANDLE;
-    const CK_RV rv =
-        functions()->C_CreateObject(session_, object.attributes(), object.count(), &handle);
-    if (created != nullptr) {
-        *created = handle;
-    }
-    return p11ResultCode(rv);
+    return createObject(functions(), session_, object, created);
 }
 
 TResult TCP11Token::createCertificate(const TCString& label, const TCP11Bytes& id,
@@ -116,8 +102,7 @@ TResult TCP11Token::createCertificate(const TCString& label, const TCP11Bytes& i
         return status;
     }
     const unsigned char* cursor = der.data();
-    std::unique_ptr<X509, X509Free> certificate(
-        d2i_X509(nullptr, &cursor, static_cast<long>(der.size())));
+    X509Ptr certificate(d2i_X509(nullptr, &cursor, static_cast<long>(der.size())));
     if (!certificate || cursor != der.data() + der.size()) {
         return kP11BadKeyData;
     }
@@ -133,13 +118,7 @@ TResult TCP11Token::createCertificate(const TCString& label, const TCP11Bytes& i
         .addBytes(CKA_SERIAL_NUMBER,
                   derOf(X509_get0_serialNumber(certificate.get()), i2d_ASN1_INTEGER))
         .addBytes(CKA_VALUE, der);
-    CK_OBJECT_HANDLE handle = CK_INVALID_HANDLE;
-    const CK_RV rv =
-        functions()->C_CreateObject(session_, object.attributes(), object.count(), &handle);
-    if (created != nullptr) {
-        *created = handle;
-    }
-    return p11ResultCode(rv);
+    return createObject(functions(), session_, object, created);
 }
 
 TResult TCP11Token::getAttribute(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type,

@@ -73,7 +73,8 @@ const std::pair<TResult, const char*> kCATexts[] = {
 
 TCString caFacilityText(TResult code) {
     for (const auto& [known, text] : kCATexts) {
-        if (known == code) return vdnTranslateString(text);
+        if (known == code)
+            return vdnTranslateString(text);
     }
     return vdnTranslateString("Неизвестный код");
 }

@@ -9,7 +9,9 @@ namespace {
 constexpr std::size_t kUrlBufferSize = 260;
 }  // namespace
 
-TCString programSettingsPath(const TCString& programPath) { return changeFileExt(programPath, ".ini"); }
+TCString programSettingsPath(const TCString& programPath) {
+    return changeFileExt(programPath, ".ini");
+}
 
 TCString readRegistrationServiceUrl(const TCString& settingsPath) {
     std::array<char, kUrlBufferSize> buffer{};

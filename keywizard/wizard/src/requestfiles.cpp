@@ -9,9 +9,9 @@
 #include "baselib/messages.h"
 #include "baselib/translation.h"
 #include "baselib/translit.h"
+#include "pkicore/asn1base.h"
 #include "pkicore/certchain.h"
 #include "pkicore/x509.h"
-#include "pkicore/asn1base.h"
 
 namespace {
 
@@ -34,17 +34,21 @@ TCString extensionOf(const TCString& path) {
 }  // namespace
 
 TCString requestFilesBase(const TCWizardContainer& container) {
-    if (!container.isFile()) return uaTranslit(container.commonName());
+    if (!container.isFile())
+        return uaTranslit(container.commonName());
     const TCString path = container.fileName();
     const auto dot = path.rfind('.');
     const auto slash = path.rfind('/');
-    if (dot == TCString::npos || (slash != TCString::npos && dot < slash)) return path;
+    if (dot == TCString::npos || (slash != TCString::npos && dot < slash))
+        return path;
     return path.substr(0, dot);
 }
 
 TCRequestFiles::TCRequestFiles(TCWizardContainer& container, TCStepDialogs& dialogs,
                                std::function<bool()> viewBeforeRegister)
-    : container_(container), dialogs_(dialogs), viewBeforeRegister_(std::move(viewBeforeRegister)) {}
+    : container_(container),
+      dialogs_(dialogs),
+      viewBeforeRegister_(std::move(viewBeforeRegister)) {}
 
 void TCRequestFiles::saveOne(const unsigned char* data, int length, const char* title,
                              const TCString& proposal, const char* logFormat, const TCString& owner,
@@ -75,7 +79,8 @@ bool TCRequestFiles::saveAfterKeyGeneration(const unsigned char* signatureReques
                 base + ".rq7",
                 "Запрос на сертифкат ключа ЭП, владелец - \"%s\", сохранен в файл \"%s\"", owner,
                 cancelled);
-        if (cancelled) return true;
+        if (cancelled)
+            return true;
     }
     if ((mask & kChangeAgreementKey) && agreementLength > 0) {
         saveOne(agreementRequest, agreementLength, "Сохранение запроса на сертифкат ключа связи",
@@ -87,7 +92,8 @@ bool TCRequestFiles::saveAfterKeyGeneration(const unsigned char* signatureReques
 }
 
 void TCRequestFiles::saveRequests() {
-    if (saveRequestFile(kSignatureRequestKind)) saveRequestFile(kAgreementRequestKind);
+    if (saveRequestFile(kSignatureRequestKind))
+        saveRequestFile(kAgreementRequestKind);
 }
 
 bool TCRequestFiles::saveRequestFile(int kind) {
@@ -101,7 +107,8 @@ bool TCRequestFiles::saveRequestFile(int kind) {
         path = requestFilesBase(container_) + requestSuffix(kind);
         title += kindWord(kind);
     }
-    if (!dialogs_.askRequestFileToSave(path, title)) return false;
+    if (!dialogs_.askRequestFileToSave(path, title))
+        return false;
     const TResult code = writeBuff(path, buffer.data(), static_cast<std::size_t>(length));
     const TCString owner = container_.commonName();
     if (code != 0) {
@@ -127,9 +134,9 @@ bool TCRequestFiles::loadCertificatesFromFiles() {
         return false;
     }
     TCStringList pendingIds = container_.requestIds();
-    const TCString title = tcs::format(
-        vdnTranslateString("Загрузка сертифката ключей владельца \"%s\""),
-        request->ownerName().c_str());
+    const TCString title =
+        tcs::format(vdnTranslateString("Загрузка сертифката ключей владельца \"%s\""),
+                    request->ownerName().c_str());
     const bool chainFirst = pendingIds.count() > 1;
     const TCString filter = vdnTranslateString(
         chainFirst ? "Файлы цепочек сертификатов(p7b)|*.p7b|Файлы сертификатов(crt)|*.crt|Файлы "
@@ -140,10 +147,12 @@ bool TCRequestFiles::loadCertificatesFromFiles() {
     TCString path = uaTranslit(container_.commonName()) + "." + extension;
     bool result = true;
     while (!pendingIds.empty()) {
-        if (!dialogs_.openFileDialog(path, title, filter, extension)) return false;
+        if (!dialogs_.openFileDialog(path, title, filter, extension))
+            return false;
         result = extensionOf(path) == ".p7b" ? registerChainFile(path, pendingIds)
                                              : registerCertificateFile(path, pendingIds);
-        if (!result) break;
+        if (!result)
+            break;
     }
     return result;
 }
@@ -151,9 +160,9 @@ bool TCRequestFiles::loadCertificatesFromFiles() {
 bool TCRequestFiles::registerCertificateFile(const TCString& path, TCStringList& pendingIds) {
     TLyX509 certificate;
     if (isErrorCode(certificate.loadFromFile(path))) {
-        qmrShowErrorLibMessage(nullptr, 0xFFFFFFFFu, 1,
-                               vdnTranslateString("Ошибка загрузки сертифката ключей из файла \"%s\""),
-                               path.c_str());
+        qmrShowErrorLibMessage(
+            nullptr, 0xFFFFFFFFu, 1,
+            vdnTranslateString("Ошибка загрузки сертифката ключей из файла \"%s\""), path.c_str());
         return true;
     }
     const long index = pendingIds.indexOf(certificate.getKeyIDStr());
@@ -168,8 +177,7 @@ bool TCRequestFiles::registerCertificateFile(const TCString& path, TCStringList&
         return true;
     unsigned char* der = nullptr;
     const int length = certificate.toDER(&der);
-    const TResult code =
-        length > 0 ? container_.putStorageCertificate(der, length) : kErrBadFormat;
+    const TResult code = length > 0 ? container_.putStorageCertificate(der, length) : kErrBadFormat;
     OPENSSL_free(der);
     if (isErrorCode(code)) {
         BLIB_ShowErrorMessage(nullptr, code, 1, "%s",
@@ -196,24 +204,26 @@ bool TCRequestFiles::registerChainFile(const TCString& path, TCStringList& pendi
                          TCStepMessageKind::Error);
         return true;
     }
-    if (viewBeforeRegister_() && !dialogs_.showCertChain(chain)) return true;
+    if (viewBeforeRegister_() && !dialogs_.showCertChain(chain))
+        return true;
     container_.beginUpdate();
     for (int i = 0; i < chain.count(); ++i) {
         const TLyX509& certificate = *chain.at(i);
-        if (container_.findCert(certificate)) continue;
+        if (container_.findCert(certificate))
+            continue;
         const TResult code = container_.addCertificate(certificate);
         if (isErrorCode(code)) {
             BLIB_ShowErrorMessage(nullptr, code, 1,
                                   vdnTranslateString("Регистрация сертификата ключей, владелец: "
                                                      "\"%s\", в контейнере личных ключей "
                                                      "владельца \"%s\""),
-                                  certificate.ownerName().c_str(),
-                                  container_.commonName().c_str());
+                                  certificate.ownerName().c_str(), container_.commonName().c_str());
             container_.cancelUpdate();
             return false;
         }
         const long index = pendingIds.indexOf(certificate.getKeyIDStr());
-        if (index >= 0) pendingIds.free(static_cast<std::size_t>(index));
+        if (index >= 0)
+            pendingIds.free(static_cast<std::size_t>(index));
     }
     container_.endUpdate();
     return true;
@@ -223,7 +233,8 @@ void TCRequestFiles::printRequests() {
     bool first = true;
     for (int i = 0; i < container_.reqCount(); ++i) {
         const TLyX509Base* request = container_.getReqAt(i);
-        if (!request) continue;
+        if (!request)
+            continue;
         dialogs_.printObject(*request, first, first ? 2 : 0);
         first = false;
     }

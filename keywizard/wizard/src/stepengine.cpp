@@ -35,14 +35,15 @@ TCString endOfValidity(const TLyX509& certificate) {
 
 TCPageCommand pageCommandFor(const TCString& link) {
     static const std::pair<const char*, TCPageCommand> commands[] = {
-        {"dostep", TCPageCommand::DoStep},     {"exit", TCPageCommand::Exit},
-        {"tofile", TCPageCommand::ToFile},     {"fromfile", TCPageCommand::FromFile},
-        {"resend", TCPageCommand::Resend},     {"status", TCPageCommand::Status},
+        {"dostep", TCPageCommand::DoStep},       {"exit", TCPageCommand::Exit},
+        {"tofile", TCPageCommand::ToFile},       {"fromfile", TCPageCommand::FromFile},
+        {"resend", TCPageCommand::Resend},       {"status", TCPageCommand::Status},
         {"viewcerts", TCPageCommand::ViewCerts}, {"print", TCPageCommand::Print},
     };
     const TCString folded = tcs::foldCase(link);
     for (const auto& [name, command] : commands) {
-        if (folded == name) return command;
+        if (folded == name)
+            return command;
     }
     return TCPageCommand::None;
 }
@@ -52,7 +53,9 @@ TCWizardSteps::TCWizardSteps(TCWizardContainer& container, TCStepDialogs& dialog
       dialogs_(dialogs),
       files_(container, dialogs, [this] { return viewBeforeRegister_; }) {}
 
-TCWizardSteps::~TCWizardSteps() { clearContainerPassword(); }
+TCWizardSteps::~TCWizardSteps() {
+    clearContainerPassword();
+}
 
 void TCWizardSteps::clearContainerPassword() {
     OPENSSL_cleanse(containerPassword_.data(), containerPassword_.size());
@@ -63,13 +66,16 @@ TCStepOutcome TCWizardSteps::execute() {
         case 0:
             break;
         case 1:
-            if (!analyseContainer()) return TCStepOutcome::Close;
+            if (!analyseContainer())
+                return TCStepOutcome::Close;
             break;
         case 2:
-            if (!generateKeys()) return TCStepOutcome::Close;
+            if (!generateKeys())
+                return TCStepOutcome::Close;
             break;
         case 3:
-            if (!obtainCertificates()) return TCStepOutcome::StayOnStep;
+            if (!obtainCertificates())
+                return TCStepOutcome::StayOnStep;
             break;
         default:
             return TCStepOutcome::Close;
@@ -79,7 +85,8 @@ TCStepOutcome TCWizardSteps::execute() {
 }
 
 int TCWizardSteps::pageNumber() const {
-    if (step_ != 2 && step_ != 3) return step_;
+    if (step_ != 2 && step_ != 3)
+        return step_;
     return step_ + 0x10 + (service_ ? 0x100 : 0);
 }
 
@@ -89,7 +96,8 @@ TCString TCWizardSteps::pagePath(const TCString& appDir) const {
 
 TCString TCWizardSteps::missingPageHtml(const TCString& path) const {
     return tcs::format(
-        vdnTranslateString("<font color=\"red\"><H1>Шаг № %d</H1>Ошибка загрузки файла \"%s\"</font>"),
+        vdnTranslateString(
+            "<font color=\"red\"><H1>Шаг № %d</H1>Ошибка загрузки файла \"%s\"</font>"),
         step_, path.c_str());
 }
 
@@ -131,7 +139,8 @@ bool TCWizardSteps::loadCheckedContainer() {
         if (viewBeforeRegister_) {
             const char* what = certificate->isStart() ? "Контроль загруженного стартового"
                                                       : "Контроль загруженного";
-            if (!dialogs_.checkObject(*certificate, vdnTranslateString(what))) continue;
+            if (!dialogs_.checkObject(*certificate, vdnTranslateString(what)))
+                continue;
         }
         return true;
     }
@@ -139,7 +148,8 @@ bool TCWizardSteps::loadCheckedContainer() {
 
 bool TCWizardSteps::analyseContainer() {
     changeMask_ = 0;
-    if (!loadCheckedContainer()) return false;
+    if (!loadCheckedContainer())
+        return false;
     const TLyX509& certificate = *container_.getSelfCrt();
     if (certificate.kindFlags() & kAdministratorKindFlag) {
         dialogs_.message(vdnTranslateString("Ключи администраторов средств управления ключами "
@@ -164,7 +174,8 @@ bool TCWizardSteps::analyseContainer() {
                                            "контейнера окончит действие %s.\nВы хотите выполнить "
                                            "ДОСРОЧНУЮ смену ключей?"),
                         endOfValidity(certificate).c_str());
-        if (!dialogs_.confirm(question)) return false;
+        if (!dialogs_.confirm(question))
+            return false;
     }
     return decideOnDueKeys(code);
 }
@@ -189,13 +200,15 @@ bool TCWizardSteps::decideOnDueKeys(TResult code) {
             return false;
     }
     std::uint32_t restrictions = 0;
-    if (service_ && isErrorCode(service_->getIssuingRestrictions(restrictions))) restrictions = 0;
+    if (service_ && isErrorCode(service_->getIssuingRestrictions(restrictions)))
+        restrictions = 0;
     onlineIssue_ = (restrictions & needed) == needed && (restrictions & kRestrictOnlineIssue);
 
     const TLyX509& certificate = *container_.getSelfCrt();
     const bool expired = certificate.isExpired_l(0) == kLyXExpired;
     certValid_ = !expired;
-    if (!expired) return true;
+    if (!expired)
+        return true;
     if (certificate.isStart()) {
         BLIB_ShowErrorMessage(
             nullptr, kLyXExpired, 1, "%s",
@@ -240,7 +253,8 @@ bool TCWizardSteps::generateKeysBody() {
             return false;
         }
     }
-    if (changeMask_ == 0) changeMask_ = kDefaultChangeMask;
+    if (changeMask_ == 0)
+        changeMask_ = kDefaultChangeMask;
 
     std::vector<unsigned char> signatureRequest(kRequestBufferSize);
     std::vector<unsigned char> agreementRequest(kRequestBufferSize);
@@ -250,15 +264,16 @@ bool TCWizardSteps::generateKeysBody() {
         container_.changeDefaultKeys(changeMask_, signatureRequest.data(), signatureLength,
                                      agreementRequest.data(), agreementLength);
     if (isErrorCode(code)) {
-        BLIB_ShowErrorMessage(nullptr, code, 1, vdnTranslateString("Смена ключей, владелец - \"%s\""),
-                              owner.c_str());
+        BLIB_ShowErrorMessage(nullptr, code, 1,
+                              vdnTranslateString("Смена ключей, владелец - \"%s\""), owner.c_str());
         return false;
     }
     if (viewBeforeRegister_ &&
         dialogs_.reviewRequests(vdnTranslateString("Контроль запросов на сертификат")) != 1)
         return false;
 
-    if (service_ && certValid_) return sendRequests();
+    if (service_ && certValid_)
+        return sendRequests();
     return files_.saveAfterKeyGeneration(signatureRequest.data(), signatureLength,
                                          agreementRequest.data(), agreementLength, changeMask_,
                                          owner, requestFilesBase(container_));
@@ -266,13 +281,16 @@ bool TCWizardSteps::generateKeysBody() {
 
 int TCWizardSteps::clientKinds() const {
     int kinds = 0;
-    if (changeMask_ & kChangeSignatureKey) kinds |= 1;
-    if (changeMask_ & kChangeAgreementKey) kinds |= 2;
+    if (changeMask_ & kChangeSignatureKey)
+        kinds |= 1;
+    if (changeMask_ & kChangeAgreementKey)
+        kinds |= 2;
     return kinds;
 }
 
 bool TCWizardSteps::sendRequests() {
-    if (!service_ || onlineIssue_) return onlineIssue_;
+    if (!service_ || onlineIssue_)
+        return onlineIssue_;
     bool ok = false;
     dialogs_.runWithLogCapture([&] { ok = !isErrorCode(service_->registerAll(clientKinds())); });
     if (!ok) {
@@ -286,14 +304,16 @@ bool TCWizardSteps::sendRequests() {
 }
 
 bool TCWizardSteps::issueCertificates() {
-    if (!service_ || !onlineIssue_) return false;
+    if (!service_ || !onlineIssue_)
+        return false;
     bool ok = false;
     dialogs_.runWithLogCapture([&] { ok = !isErrorCode(service_->issueAll(clientKinds())); });
     return ok;
 }
 
 bool TCWizardSteps::obtainCertificates() {
-    if (!service_) return files_.loadCertificatesFromFiles();
+    if (!service_)
+        return files_.loadCertificatesFromFiles();
     container_.beginUpdate();
     bool result = false;
     if (onlineIssue_) {
@@ -310,12 +330,14 @@ bool TCWizardSteps::obtainCertificates() {
 }
 
 void TCWizardSteps::resendRequests() {
-    if (!service_ || onlineIssue_) return;
+    if (!service_ || onlineIssue_)
+        return;
     dialogs_.runWithLogCapture([&] { service_->registerAll(0); });
 }
 
 void TCWizardSteps::showRequestStatus() {
-    if (!service_) return;
+    if (!service_)
+        return;
     const TCString html = service_->statusTable();
     if (!html.empty())
         dialogs_.showHtmlPage(html, vdnTranslateString("Текущий статус запросов на сертификат"));

@@ -45,8 +45,8 @@ class FakeContainer : public TCWizardContainer {
         newPassword = newOne;
         return 0;
     }
-    TResult changeDefaultKeys(std::uint32_t, unsigned char* sig, int& sigLength,
-                              unsigned char* ka, int& kaLength) override {
+    TResult changeDefaultKeys(std::uint32_t, unsigned char* sig, int& sigLength, unsigned char* ka,
+                              int& kaLength) override {
         std::memcpy(sig, "SIG", 3);
         sigLength = 3;
         std::memcpy(ka, "KA", 2);
@@ -54,7 +54,8 @@ class FakeContainer : public TCWizardContainer {
         return 0;
     }
     TResult getX509Object(unsigned char* buffer, int& length, int kind) override {
-        if (kind != 2 || signatureObject.empty()) return 0xC0800208u;
+        if (kind != 2 || signatureObject.empty())
+            return 0xC0800208u;
         std::memcpy(buffer, signatureObject.data(), signatureObject.size());
         length = static_cast<int>(signatureObject.size());
         return 0;
@@ -76,11 +77,13 @@ class FakeContainer : public TCWizardContainer {
     }
     bool findCert(const TLyX509& certificate) const override {
         for (const auto& id : heldKeyIds)
-            if (id == certificate.getKeyIDStr()) return true;
+            if (id == certificate.getKeyIDStr())
+                return true;
         return false;
     }
     TResult addCertificate(const TLyX509& certificate) override {
-        if (isErrorCode(addCode)) return addCode;
+        if (isErrorCode(addCode))
+            return addCode;
         stored.push_back(certificate.getKeyIDStr());
         return 0;
     }
@@ -99,7 +102,8 @@ class FakeDialogs : public TCStepDialogs {
 
     TResult loadContainer(const char*, char* password) override {
         calls.push_back("load");
-        if (loads.empty()) return kLyXCancelled;
+        if (loads.empty())
+            return kLyXCancelled;
         const TResult code = loads.front();
         loads.pop_front();
         std::strcpy(password, loadPassword.c_str());
@@ -115,7 +119,8 @@ class FakeDialogs : public TCStepDialogs {
     }
     bool askNewPassword(char* password, const TCString&) override {
         calls.push_back("password");
-        if (passwordEntered) std::strcpy(password, "new-secret-1");
+        if (passwordEntered)
+            std::strcpy(password, "new-secret-1");
         return passwordEntered;
     }
     void message(const TCString& text, TCStepMessageKind) override {
@@ -153,20 +158,23 @@ class FakeDialogs : public TCStepDialogs {
     }
     bool called(const std::string& prefix) const {
         for (const auto& call : calls)
-            if (call.rfind(prefix, 0) == 0) return true;
+            if (call.rfind(prefix, 0) == 0)
+                return true;
         return false;
     }
 
   private:
     static bool next(std::deque<bool>& answers) {
-        if (answers.empty()) return false;
+        if (answers.empty())
+            return false;
         const bool answer = answers.front();
         answers.pop_front();
         return answer;
     }
     bool nextFile(TCString& path) {
         if (files.empty() || files.front().empty()) {
-            if (!files.empty()) files.pop_front();
+            if (!files.empty())
+                files.pop_front();
             return false;
         }
         path = files.front();

@@ -10,7 +10,9 @@
 
 namespace {
 
-QString qt(const TCString& text) { return QString::fromStdString(text); }
+QString qt(const TCString& text) {
+    return QString::fromStdString(text);
+}
 
 // The message-box flag for an information icon with OK.
 constexpr unsigned kInformationOk = 64;
@@ -56,14 +58,14 @@ void TCWindowStepDialogs::notice(const TCString& text, const TCString& caption) 
 
 bool TCWindowStepDialogs::askRequestFileToSave(TCString& path, const TCString& title) {
     QString chosen = qt(path);
-    if (!dialogs_.askRequestFileToSave(chosen, title.c_str())) return false;
+    if (!dialogs_.askRequestFileToSave(chosen, title.c_str()))
+        return false;
     path = chosen.toStdString();
     return true;
 }
 
 bool TCWindowStepDialogs::openFileDialog(TCString& path, const TCString& title,
-                                         const TCString& filter,
-                                         const TCString& defaultExtension) {
+                                         const TCString& filter, const TCString& defaultExtension) {
     QString chosen = qt(path);
     if (!dialogs_.openFileDialog(chosen, title.c_str(), filter.c_str(), defaultExtension.c_str()))
         return false;

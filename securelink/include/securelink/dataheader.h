@@ -22,7 +22,7 @@ constexpr std::uint32_t kMaxQueryPayloadSize = 16u * 1024u * 1024u;
 constexpr std::uint32_t kMaxQueryFrameSize = kQueryFrameHeadSize + kMaxQueryPayloadSize;
 
 struct SECURELINK_EXPORT TCSSocketsDataHeader {
-    std::uint32_t crc = 0;  // over the size - 4 bytes after this field
+    std::uint32_t crc = 0;                              // over the size - 4 bytes after this field
     std::uint32_t size = sizeof(TCSSocketsDataHeader);  // of the whole message
     std::uint32_t magic = VERDAN_SOCK_MAGIC;
     std::uint16_t revision = VERDAN_SOCK_REVISION;

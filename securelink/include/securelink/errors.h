@@ -13,17 +13,17 @@ constexpr std::uint32_t kSrvFacility = 0x00500000u;
 
 constexpr TResult kSrvErrServerNotLoaded = 0xC0500001u;
 constexpr TResult kSrvErrBadQueryCode = 0xC0500007u;
-constexpr TResult kSrvErrBadCrc = 0xC050000Au;      // integrity of the received data broken
-constexpr TResult kSrvErrBadFormat = 0xC050000Bu;   // received data of a wrong format
-constexpr TResult kSrvErrInactive = 0xC0500010u;    // client inactive too long
-constexpr TResult kSrvErrBadAddress = 0xC0500012u; // server address or port wrong
-constexpr TResult kSrvErrRead = 0xC0500014u;        // a read primitive failed
-constexpr TResult kSrvErrWrite = 0xC0500015u;       // a write primitive failed
-constexpr TResult kSrvErrSocketsInit = 0xC0500017u; // sockets not started
-constexpr TResult kSrvErrWaitTimeout = 0xC0500018u; // nothing arrived within the wait
+constexpr TResult kSrvErrBadCrc = 0xC050000Au;       // integrity of the received data broken
+constexpr TResult kSrvErrBadFormat = 0xC050000Bu;    // received data of a wrong format
+constexpr TResult kSrvErrInactive = 0xC0500010u;     // client inactive too long
+constexpr TResult kSrvErrBadAddress = 0xC0500012u;   // server address or port wrong
+constexpr TResult kSrvErrRead = 0xC0500014u;         // a read primitive failed
+constexpr TResult kSrvErrWrite = 0xC0500015u;        // a write primitive failed
+constexpr TResult kSrvErrSocketsInit = 0xC0500017u;  // sockets not started
+constexpr TResult kSrvErrWaitTimeout = 0xC0500018u;  // nothing arrived within the wait
 constexpr TResult kSrvErrNoReadBuffer = 0xC0500019u;
 constexpr TResult kSrvErrInternal = 0xC050001Fu;   // internal failure of the server
-constexpr TResult kSrvErrBadHandle = 0xC0500026u;   // the object has no socket
+constexpr TResult kSrvErrBadHandle = 0xC0500026u;  // the object has no socket
 
 // The SRV code of a Windows Sockets error number (10054 -> 0xC0502746).
 constexpr TResult srvSocketCode(int wsaError) {

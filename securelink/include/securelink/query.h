@@ -88,8 +88,7 @@ class SECURELINK_EXPORT TCVerdanSocketQuery : public TCListNode {
     TResult readVector(TCVector<T>& items) const {
         static_assert(std::is_trivially_copyable_v<T>);
         std::uint32_t count = 0;
-        if (isErrorCode(getData(&count, 4)) ||
-            count > (dataSize() - 4) / sizeof(T)) {
+        if (isErrorCode(getData(&count, 4)) || count > (dataSize() - 4) / sizeof(T)) {
             return kSrvErrRead;
         }
         items.resize(count);
@@ -106,7 +105,9 @@ class SECURELINK_EXPORT TCVerdanSocketQuery : public TCListNode {
     // The frame buffer (at least 32 bytes), its view, its payload.
     std::uint8_t* queryPtr() { return buffer_.get(); }
     const std::uint8_t* queryPtr() const { return buffer_.get(); }
-    TCVerdanSocketQueryData* data() { return reinterpret_cast<TCVerdanSocketQueryData*>(queryPtr()); }
+    TCVerdanSocketQueryData* data() {
+        return reinterpret_cast<TCVerdanSocketQueryData*>(queryPtr());
+    }
     const TCVerdanSocketQueryData* data() const {
         return reinterpret_cast<const TCVerdanSocketQueryData*>(queryPtr());
     }

@@ -3,6 +3,7 @@
 
 #include <sys/select.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -116,8 +117,8 @@ class SECURELINK_EXPORT TCSServerSocket : public TCSocketObject {
     TResult addConnection();
     void killClient(std::unique_ptr<TCServerClientSocket> client);
     TCSServerSocketConnections& connectionsList() { return *connections_; }
-    void setKillHanging(bool on) { killHanging_ = on; }
-    bool killHanging() const { return killHanging_; }
+    void setKillHanging(bool on) { killHanging_.store(on); }
+    bool killHanging() const { return killHanging_.load(); }
 
   protected:
     TResult doExecute() override;
@@ -128,5 +129,5 @@ class SECURELINK_EXPORT TCSServerSocket : public TCSocketObject {
     TResult waitForConnectionReady(int timeoutMs);
 
     std::unique_ptr<TCSServerSocketConnections> connections_;
-    bool killHanging_ = false;
+    std::atomic<bool> killHanging_{false};
 };

@@ -2,6 +2,7 @@
 // blocking and bounded: transfers go in slices limited by the data time-out.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -39,8 +40,8 @@ class SECURELINK_EXPORT TCSocketObject : public TCThreadObject {
     // close, then inactive.
     virtual void breakConnection();
 
-    void setSocket(int socket) { socket_ = socket; }
-    int getSocket() const { return socket_; }
+    void setSocket(int socket) { socket_.store(socket); }
+    int getSocket() const { return socket_.load(); }
     std::uint16_t port() const { return port_; }
     const TCString& address() const { return address_; }
     const TCString& hostName() const { return hostName_; }
@@ -67,7 +68,8 @@ class SECURELINK_EXPORT TCSocketObject : public TCThreadObject {
     void setPort(std::uint16_t port) { port_ = port; }
 
   private:
-    int socket_ = kNoSocket;
+    // Another thread may close the socket while the owner's thread works on it.
+    std::atomic<int> socket_{kNoSocket};
     std::uint16_t port_ = 0;
     std::uint32_t aliveMarker1_;
     TCString address_;

@@ -3,6 +3,7 @@
 
 #include "baselib/crc.h"
 #include "baselib/datadir.h"
+#include "baselib/deleter.h"
 #include "baselib/files.h"
 #include "baselib/inifile.h"
 #include "baselib/logging.h"

@@ -9,15 +9,12 @@
 
 #include <memory>
 
+#include <baselib/deleter.h>
+
 namespace pkicore {
 
 template <auto Free>
-struct OsslDeleter {
-    template <typename T>
-    void operator()(T* p) const {
-        Free(p);
-    }
-};
+using OsslDeleter = TCFreeDeleter<Free>;
 
 using X509Ptr = std::unique_ptr<X509, OsslDeleter<X509_free>>;
 using X509ReqPtr = std::unique_ptr<X509_REQ, OsslDeleter<X509_REQ_free>>;

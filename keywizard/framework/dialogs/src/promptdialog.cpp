@@ -13,6 +13,7 @@
 
 #include "baselib/messages.h"
 #include "baselib/passwords.h"
+#include "components/historyedit.h"
 #include "dialogs/containerprompt.h"
 #include "dialogs/deviceprogress.h"
 #include "dialogs/modalresults.h"
@@ -164,6 +165,7 @@ bool promptKeyContainer(const char* title, char* pathOut, char* passwordBuffer,
     dialog.frame()->fillDeviceTypes();
     dialog.frame()->init(historyName != nullptr ? historyName : "");
     dialog.passwordChanged();
+    dialog.frame()->historyEdit()->setFocus();
     centreOnOwner(&dialog, owner);
     if (dialog.exec() != kModalOk) {
         return false;

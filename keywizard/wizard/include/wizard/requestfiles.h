@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "baselib/types.h"
-#include "wizard/wizardcontainer.h"
 #include "wizard/stepdialogs.h"
+#include "wizard/wizardcontainer.h"
 
 // Request object kinds.
 constexpr int kSignatureRequestKind = 2;

@@ -8,8 +8,8 @@
 #include "baselib/result.h"
 #include "baselib/types.h"
 #include "wizard/requestfiles.h"
-#include "wizard/wizardcontainer.h"
 #include "wizard/stepdialogs.h"
+#include "wizard/wizardcontainer.h"
 #include "wizard/wizardservice.h"
 
 constexpr int kFinalStep = 4;

@@ -1,0 +1,203 @@
+// The main window driven through steps 0 to 4 in file mode, the dialogs answered by a script,
+// the container checked afterwards with the key-container library.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include "baselib/translation.h"
+#include "chkmain.h"
+#include "dialogs/wizarddialogs.h"
+#include "entry.h"
+#include "framework/configuration.h"
+
+namespace {
+
+int shutdownCalls = 0;
+void countShutdown() {
+    ++shutdownCalls;
+}
+
+// Closes every modal window that shows up unasked, so that a wrong turn fails instead of hanging.
+void closeUnexpectedWindows(QStringList& seen) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [&seen] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            seen << modal->windowTitle();
+            modal->close();
+        }
+    });
+    timer->start(50);
+}
+
+}  // namespace
+
+class WizardTest : public QObject {
+    Q_OBJECT
+  private:
+    QTemporaryDir home_;
+    QString demoPassword_;
+    QStringList unexpected_;
+
+    QString tool() const { return qEnvironmentVariable("LYX_CONTAINER_TOOL"); }
+    QString path(const QString& name) const { return home_.filePath(name); }
+
+    // A shared data folder of the test's own: the build's pages and catalogs, and the
+    // configuration where this program's path macros look for it.
+    void prepareDataFolder() {
+        const QString built = qEnvironmentVariable("PKI_BINARY_DIR") + "/share/pkisuite";
+        QDir().mkpath(path("allusers"));
+        QFile::link(built + "/steps", path("allusers/steps"));
+        QFile::link(built + "/locale", path("allusers/locale"));
+        qputenv("VERDAN_ALLUSERS", path("allusers").toUtf8());
+        trReloadCatalogs();
+        setApplicationName("none");  // the macros follow the new shared folder
+        registerPathMacros(nullptr);
+        const QString config = QString::fromStdString(mainConfigPath());
+        QDir().mkpath(QFileInfo(config).path());
+        const QDir shipped(built + "/verdan/keywizard/xcfg");
+        for (const QString& name : shipped.entryList(QDir::Files)) {
+            const QString target = QFileInfo(config).path() + "/" +
+                                   (name == "keywizard.xcfg" ? QFileInfo(config).fileName() : name);
+            QVERIFY2(QFile::copy(shipped.filePath(name), target), qPrintable(target));
+        }
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(home_.isValid());
+        qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
+        QProcess demo;
+        demo.start(tool(), {"demo", path("demo")});
+        QVERIFY(demo.waitForFinished(60000));
+        QCOMPARE(demo.exitCode(), 0);
+        const QString out = QString::fromUtf8(demo.readAllStandardOutput());
+        const auto match = QRegularExpression("due\\.pfx\\s*\\n\\s*\\S+:\\s*(\\S+)").match(out);
+        QVERIFY2(match.hasMatch(), qPrintable(out));
+        demoPassword_ = match.captured(1);
+        closeUnexpectedWindows(unexpected_);
+    }
+
+    void missingConfigurationEndsWithMinusOne() {
+        qputenv("VERDAN_ALLUSERS", path("empty").toUtf8());
+        QDir().mkpath(path("empty"));
+        setApplicationName("none");
+        TCScriptedWizardDialogs dialogs;
+        shutdownCalls = 0;
+        unexpected_.clear();
+        QCOMPARE(runKeyWizard(*qApp, dialogs, countShutdown), -1);
+        QCOMPARE(shutdownCalls, 0);
+        QCOMPARE(unexpected_.size(), 1);  // the message window with the reason
+    }
+
+    void fileRoadFromStartToEnd() {
+        unexpected_.clear();
+        prepareDataFolder();
+        setCurrentLanguageID(kLangEnglish);
+        TCScriptedWizardDialogs dialogs;
+        TCHKForm form(dialogs);
+        QVERIFY(form.startUp());
+        QVERIFY(form.htmlView()->toPlainText().contains("Key change"));
+        QCOMPARE(form.executeButton()->text(), QString("&Start"));
+
+        form.executeButton()->click();  // step 0
+        QCOMPARE(form.steps().step(), 1);
+
+        const QString container = path("demo/due.pfx");
+        dialogs.push({TCDialogAnswer::Prompt, true, 1, container, demoPassword_.toStdString()});
+        dialogs.push({TCDialogAnswer::CheckObject, true, 1});
+        form.executeButton()->click();  // step 1
+        QCOMPARE(form.steps().step(), 2);
+        TLyX509 oldCertificate = *form.csp().getSelfCrt();
+
+        dialogs.push({TCDialogAnswer::NewPassword, true, 1, {}, "Nov1y-Parol!2024"});
+        dialogs.push({TCDialogAnswer::Review, true, 1});
+        dialogs.push({TCDialogAnswer::FileDialog, true, 1, path("demo/due.rq7")});
+        dialogs.push({TCDialogAnswer::FileDialog, true, 1, path("demo/due_ka.rq7")});
+        form.executeButton()->click();  // step 2
+        QCOMPARE(form.steps().step(), 3);
+        QVERIFY(QFile::exists(path("demo/due.rq7")));
+        QVERIFY(QFile::exists(path("demo/due_ka.rq7")));
+        QVERIFY(form.findChild<QPushButton*>("btnSaveReq")->isVisibleTo(&form));
+        QVERIFY(!form.findChild<QPushButton*>("btnSendReq")->isVisibleTo(&form));
+
+        QProcess issue;
+        issue.start(tool(), {"issue", path("demo/due.rq7"), path("demo/due_ka.rq7")});
+        QVERIFY(issue.waitForFinished(60000));
+        QCOMPARE(issue.exitCode(), 0);
+        const QStringList chains = QDir(path("demo")).entryList({"*.p7b"});
+        QVERIFY(!chains.isEmpty());
+
+        dialogs.push({TCDialogAnswer::FileDialog, true, 1, path("demo/" + chains.first())});
+        dialogs.push({TCDialogAnswer::CertChain, true, 1});
+        for (int i = 1; i < chains.size(); ++i) {
+            dialogs.push({TCDialogAnswer::FileDialog, true, 1, path("demo/" + chains[i])});
+            dialogs.push({TCDialogAnswer::CertChain, true, 1});
+        }
+        form.executeButton()->click();  // step 3
+        QVERIFY2(dialogs.mismatches().isEmpty(), qPrintable(dialogs.mismatches().join("; ")));
+        QCOMPARE(form.steps().step(), 4);
+        QVERIFY(!form.exitButton()->isVisibleTo(&form));
+        QVERIFY2(unexpected_.isEmpty(), qPrintable(unexpected_.join("; ")));
+
+        TLyX509Csp reloaded;
+        QCOMPARE(reloaded.load(container.toStdString(), "Nov1y-Parol!2024"), 0u);
+        QVERIFY(reloaded.getSelfCrt());
+        QVERIFY(reloaded.getSelfCrt()->getKeyIDStr() != oldCertificate.getKeyIDStr());
+        QCOMPARE(reloaded.reqCount(), 0);
+        TCStringList ids;
+        QCOMPARE(reloaded.getReqsIDList(ids), 0);
+        QVERIFY(reloaded.getSelfCrt()->isExpired_l(0) == 0);
+    }
+
+    void cancelledReviewLeavesTheContainerUnchanged() {
+        QFile::remove(path("demo/due.rq7"));
+        QProcess demo;
+        demo.start(tool(), {"demo", path("second")});
+        QVERIFY(demo.waitForFinished(60000));
+        const QString out = QString::fromUtf8(demo.readAllStandardOutput());
+        const QString password =
+            QRegularExpression("due\\.pfx\\s*\\n\\s*\\S+:\\s*(\\S+)").match(out).captured(1);
+        const QString container = path("second/due.pfx");
+        QFile file(container);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        TCScriptedWizardDialogs dialogs;
+        TCHKForm form(dialogs);
+        QVERIFY(form.startUp());
+        form.show();
+        form.executeButton()->click();
+        dialogs.push({TCDialogAnswer::Prompt, true, 1, container, password.toStdString()});
+        dialogs.push({TCDialogAnswer::CheckObject, true, 1});
+        form.executeButton()->click();
+        dialogs.push({TCDialogAnswer::NewPassword, true, 1, {}, "Nov1y-Parol!2024"});
+        dialogs.push({TCDialogAnswer::Review, true, 2});
+        form.executeButton()->click();
+        QVERIFY(!form.isVisible());  // the window closed
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    void missingPageShowsTheRedPage() {
+        TCScriptedWizardDialogs dialogs;
+        TCHKForm form(dialogs);
+        QVERIFY(form.startUp());
+        QFile::remove(path("allusers/steps"));
+        QDir().mkpath(path("allusers/steps"));
+        form.executeButton()->click();
+        QVERIFY(form.htmlView()->toHtml().contains("chk_step1_en.html"));
+        QVERIFY(form.htmlView()->toPlainText().contains("Step No. 1"));
+    }
+};
+
+QTEST_MAIN(WizardTest)
+#include "wizard_test.moc"

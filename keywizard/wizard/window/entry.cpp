@@ -1,0 +1,41 @@
+#include "entry.h"
+
+#include <QApplication>
+#include <exception>
+
+#include "chkmain.h"
+#include "framework/guistyle.h"
+#include "framework/messageview.h"
+#include "framework/translate.h"
+#include "wizard/startup.h"
+
+namespace {
+
+int runWindow(QApplication& application, TCWizardDialogs& dialogs, void (*shutdown)()) {
+    applyGuiStyle(QStringLiteral("Light Sky Blue"));
+    std::vector<std::string> args;
+    for (const QString& argument : QCoreApplication::arguments())
+        args.push_back(argument.toStdString());
+    parseCommandLine(args);
+    settleLanguage();
+    QApplication::setApplicationDisplayName(vdnTranslateStringW("Модуль генерации  ключей"));
+    TCHKForm form(dialogs);
+    if (!form.startUp())
+        return -1;
+    form.show();
+    application.exec();
+    shutdown();
+    return 0;
+}
+
+}  // namespace
+
+int runKeyWizard(QApplication& application, TCWizardDialogs& dialogs, void (*shutdown)()) {
+    try {
+        return runWindow(application, dialogs, shutdown);
+    } catch (const std::exception& error) {
+        MessageView(QString::fromUtf8(error.what()), mkError, msgButton(MsgButton::Ok));
+    }
+    shutdown();
+    return 0;
+}
