@@ -1,5 +1,6 @@
 #include "pkicore/cfgmacros.h"
 
+#include "markedtext.h"
 #include "pkicore/corecodes.h"
 
 #include <baselib/datadir.h>
@@ -47,52 +48,35 @@ MacroRegistry& registry() {
 
 TResult expand(const TCString& text, bool nested, int depth, TCString& out) {
     TResult status = kResultOk;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t open = text.find('$', at);
-        if (open == TCString::npos) {
-            out.append(text, at, TCString::npos);
-            break;
-        }
-        out.append(text, at, open - at);
-        const std::size_t close = text.find('$', open + 1);
-        if (close == TCString::npos) {
-            out.append(text, open, TCString::npos);
-            break;
-        }
-        at = close + 1;
-        if (close == open + 1) {
-            out.push_back('$');
-            continue;
-        }
-        const TCString name = text.substr(open + 1, close - open - 1);
-        const std::optional<TCString> value = registry().get(name);
-        if (!value) {
-            out.append(text, open, close - open + 1);
-            status = status == kResultOk ? kLyXUnknownMacro : status;
-            continue;
-        }
-        if (!nested) {
-            out += *value;
-            continue;
-        }
-        if (depth >= kMaxNesting) {
-            out.append(text, open, close - open + 1);
-            status = kLyXMacroLoop;
-            continue;
-        }
-        TCString inner;
-        const TResult innerStatus = expand(*value, nested, depth + 1, inner);
-        if (innerStatus == kLyXMacroLoop) {
-            out.append(text, open, close - open + 1);
-            status = kLyXMacroLoop;
-            continue;
-        }
-        out += inner;
-        if (status == kResultOk) {
-            status = innerStatus;
-        }
-    }
+    pkicore::substituteMarked(
+        text, '$', out, [&](const TCString& name, std::string_view token, TCString& to) {
+            const std::optional<TCString> value = registry().get(name);
+            if (!value) {
+                to += token;
+                status = status == kResultOk ? kLyXUnknownMacro : status;
+                return;
+            }
+            if (!nested) {
+                to += *value;
+                return;
+            }
+            if (depth >= kMaxNesting) {
+                to += token;
+                status = kLyXMacroLoop;
+                return;
+            }
+            TCString inner;
+            const TResult innerStatus = expand(*value, nested, depth + 1, inner);
+            if (innerStatus == kLyXMacroLoop) {
+                to += token;
+                status = kLyXMacroLoop;
+                return;
+            }
+            to += inner;
+            if (status == kResultOk) {
+                status = innerStatus;
+            }
+        });
     return status;
 }
 

@@ -1,5 +1,8 @@
 #include "pkicore/profileprints.h"
 
+#include "markedtext.h"
+#include "pkicore/htmlview.h"
+
 #include <mutex>
 #include <utility>
 
@@ -34,30 +37,6 @@ PrintRegistry& registry() {
     return instance;
 }
 
-void appendEscaped(TCString& out, const TCString& value) {
-    for (char c : value) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-}
-
 }  // namespace
 
 int initXMLProfilePrints(const TCXMLNode& root) {
@@ -82,29 +61,12 @@ std::optional<TLyXProfilePrint> getXMLProfilePrint(int profileId, int objectClas
 
 TCString fillProfilePrint(const TCString& html, const std::map<TCString, TCString>& fields) {
     TCString out;
-    std::size_t at = 0;
-    while (at < html.size()) {
-        const std::size_t open = html.find('%', at);
-        if (open == TCString::npos) {
-            out.append(html, at, TCString::npos);
-            break;
-        }
-        out.append(html, at, open - at);
-        const std::size_t close = html.find('%', open + 1);
-        if (close == TCString::npos) {
-            out.append(html, open, TCString::npos);
-            break;
-        }
-        at = close + 1;
-        if (close == open + 1) {
-            out.push_back('%');
-            continue;
-        }
-        const auto found = fields.find(html.substr(open + 1, close - open - 1));
-        if (found != fields.end()) {
-            appendEscaped(out, found->second);
-        }
-    }
+    pkicore::substituteMarked(html, '%', out,
+                              [&](const TCString& name, std::string_view, TCString& to) {
+                                  if (const auto found = fields.find(name); found != fields.end()) {
+                                      to += htmlEscape(found->second);
+                                  }
+                              });
     return out;
 }
 

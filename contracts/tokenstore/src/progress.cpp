@@ -7,16 +7,27 @@
 
 namespace {
 
-struct ProgressHook {
-    std::mutex mutex;
+struct ProgressCallbacks {
     TP11ProgressTextFunc onText = nullptr;
     TP11ProgressEndFunc onEnd = nullptr;
     void* userData = nullptr;
 };
 
+struct ProgressHook {
+    std::mutex mutex;
+    ProgressCallbacks callbacks;
+};
+
 ProgressHook& hook() {
     static ProgressHook instance;  // function-local static: initialised once, thread-safe
     return instance;
+}
+
+// A copy taken under the lock, so that the callbacks run without it.
+ProgressCallbacks currentCallbacks() {
+    auto& h = hook();
+    std::lock_guard lock(h.mutex);
+    return h.callbacks;
 }
 
 // Scopes open on this thread: the end call belongs to the outermost one.
@@ -27,23 +38,14 @@ thread_local int openScopes = 0;
 void setP11ProgressHook(TP11ProgressTextFunc onText, TP11ProgressEndFunc onEnd, void* userData) {
     auto& h = hook();
     std::lock_guard lock(h.mutex);
-    h.onText = onText;
-    h.onEnd = onEnd;
-    h.userData = userData;
+    h.callbacks = {onText, onEnd, userData};
 }
 
 TCP11ProgressScope::TCP11ProgressScope(const char* russianText) {
     ++openScopes;
-    TP11ProgressTextFunc onText;
-    void* userData;
-    {
-        auto& h = hook();
-        std::lock_guard lock(h.mutex);
-        onText = h.onText;
-        userData = h.userData;
-    }
-    if (onText != nullptr) {
-        onText(vdnTranslateString(russianText), userData);
+    const ProgressCallbacks callbacks = currentCallbacks();
+    if (callbacks.onText != nullptr) {
+        callbacks.onText(vdnTranslateString(russianText), callbacks.userData);
     }
 }
 
@@ -51,15 +53,8 @@ TCP11ProgressScope::~TCP11ProgressScope() {
     if (--openScopes > 0) {
         return;
     }
-    TP11ProgressEndFunc onEnd;
-    void* userData;
-    {
-        auto& h = hook();
-        std::lock_guard lock(h.mutex);
-        onEnd = h.onEnd;
-        userData = h.userData;
-    }
-    if (onEnd != nullptr) {
-        onEnd(userData);
+    const ProgressCallbacks callbacks = currentCallbacks();
+    if (callbacks.onEnd != nullptr) {
+        callbacks.onEnd(callbacks.userData);
     }
 }
