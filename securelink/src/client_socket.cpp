@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,12 +24,15 @@
 
 namespace {
 
-// Passes that run back to back before a pass that moved some bytes waits for the socket too.
-// A pass that moves nothing always waits, up to the pause, for the socket to become ready: the
-// wait ends as soon as it is, so nothing is delayed, and a stalled peer still uses up the data
-// time-out over the passes instead of spinning through them.
-constexpr int kWritePassesBeforePause = 100;
+// Every pass of a transfer blocks for at most the pause (the socket's send and receive
+// time-outs), so a stalled peer uses up the data time-out over the passes while data that arrive
+// are taken at once. A peek that sees only part of what it needs returns at once; after this many
+// such passes it sleeps the pause between them.
 constexpr int kReadPassesBeforePause = 500;
+
+timeval timeoutOf(int ms) {
+    return timeval{ms / 1000, static_cast<suseconds_t>(ms % 1000) * 1000};
+}
 
 int slicePauseMs(int slices) {
     return std::max(1, KSGetDataTimeOut() / std::max(1, slices));
@@ -181,21 +185,30 @@ TResult TCClientSocket::getRecvDataLength() {
     return waiting > 0 ? static_cast<TResult>(waiting) : kSrvErrWaitTimeout;
 }
 
+void TCClientSocket::useTransferTimeout(int ms) {
+    if (timedSocket_ == getSocket() && transferTimeoutMs_ == ms) {
+        return;
+    }
+    const timeval timeout = timeoutOf(ms);
+    ::setsockopt(getSocket(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(getSocket(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    timedSocket_ = getSocket();
+    transferTimeoutMs_ = ms;
+}
+
 TResult TCClientSocket::streamableWrite(const void* data, unsigned n, int slices) {
     const TResult usable = checkUsable();
     if (isErrorCode(usable)) {
         return usable;
     }
+    useTransferTimeout(slicePauseMs(slices));
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    const int pauseMs = slicePauseMs(slices);
     unsigned sent = 0;
-    int partialPasses = 0;
     for (int pass = 0; pass < slices; ++pass) {
         if (stopRequested()) {
             return kResultOk;
         }
-        const ssize_t count =
-            ::send(getSocket(), bytes + sent, n - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t count = ::send(getSocket(), bytes + sent, n - sent, MSG_NOSIGNAL);
         if (count < 0 && !wouldBlock(errno)) {
             return wsaError();
         }
@@ -205,9 +218,6 @@ TResult TCClientSocket::streamableWrite(const void* data, unsigned n, int slices
             return kResultOk;
         }
         SL_TRACE("%s: записано %u из %u байт", getDebugName().c_str(), sent, n);
-        if (count <= 0 || ++partialPasses > kWritePassesBeforePause) {
-            waitSocket(getSocket(), POLLOUT, pauseMs);
-        }
     }
     const TResult code = srvSocketCode(WSAETIMEDOUT);
     setLastError(code);
@@ -221,11 +231,12 @@ TResult TCClientSocket::streamableRead(void* data, unsigned n, int slices, bool 
     if (isErrorCode(usable)) {
         return usable;
     }
-    auto* bytes = static_cast<std::uint8_t*>(data);
     const int pauseMs = slicePauseMs(slices);
-    const int flags = MSG_DONTWAIT | (peek ? MSG_PEEK : 0);
+    useTransferTimeout(pauseMs);
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    const int flags = peek ? MSG_PEEK : 0;
     unsigned received = 0;
-    int partialPasses = 0;
+    int partialPeeks = 0;
     for (int pass = 0; pass < slices; ++pass) {
         if (stopRequested()) {
             return received > 0 ? srvSocketCode(WSAECONNRESET) : kResultOk;
@@ -246,16 +257,8 @@ TResult TCClientSocket::streamableRead(void* data, unsigned n, int slices, bool 
             return kResultOk;
         }
         SL_TRACE("%s: прочитано %u из %u байт", getDebugName().c_str(), received, n);
-        if (count <= 0) {
-            waitSocket(getSocket(), POLLIN, pauseMs);
-        } else if (++partialPasses > kReadPassesBeforePause) {
-            // Bytes are waiting, so the socket is readable already: a peek that needs more of
-            // them can only sleep.
-            if (peek) {
-                Sleep(static_cast<unsigned>(pauseMs));
-            } else {
-                waitSocket(getSocket(), POLLIN, pauseMs);
-            }
+        if (peek && got > 0 && ++partialPeeks > kReadPassesBeforePause) {
+            Sleep(static_cast<unsigned>(pauseMs));
         }
     }
     const TResult code = srvSocketCode(WSAETIMEDOUT);

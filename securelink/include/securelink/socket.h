@@ -127,8 +127,12 @@ class SECURELINK_EXPORT TCClientSocket : public TCSocketObject {
 
   private:
     TResult resolveAndConnect(int socket, const char* host, std::uint16_t port);
+    // Bounds every blocking send and receive of the socket to ms (set once per socket and value).
+    void useTransferTimeout(int ms);
 
     std::unique_ptr<std::uint8_t[]> readBuffer_;
     unsigned readBufferSize_ = 0;
     unsigned readLength_ = 0;
+    int timedSocket_ = kNoSocket;
+    int transferTimeoutMs_ = 0;
 };

@@ -88,6 +88,13 @@ class TCP11Token {
     // ECDSA with SHA-256 over data; the signature as DER ECDSA-Sig-Value.
     TResult signEcdsaSha256(CK_OBJECT_HANDLE privateKey, const TCP11Bytes& data,
                             TCP11Bytes& derSignature);
+    // ECDSA (CKM_ECDSA) over a SHA-256 digest the caller made of prepared bytes; the signature
+    // as DER ECDSA-Sig-Value. kP11BadArgument when the digest is not 32 bytes long.
+    TResult signEcdsaDigest(CK_OBJECT_HANDLE privateKey, const TCP11Bytes& sha256Digest,
+                            TCP11Bytes& derSignature);
+    // Lets a key-agreement private key also sign, so that it can prove its possession in its
+    // own certificate request (CKA_SIGN set on the key).
+    TResult allowProofSignature(CK_OBJECT_HANDLE privateKey);
     // ECDH with the peer's DER SubjectPublicKeyInfo; the shared secret (the x-coordinate).
     TResult deriveEcdh(CK_OBJECT_HANDLE privateKey, const TCP11Bytes& peerSpkiDer,
                        TCP11Bytes& sharedSecret);

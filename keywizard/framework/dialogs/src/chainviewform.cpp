@@ -79,7 +79,7 @@ void showMessage(const QString& text, int kind) {
 TChainViewForm::TChainViewForm(QWidget* owner, TCXCertsChain& chain, bool confirm)
     : QDialog(owner), chain_(chain), confirm_(confirm) {
     setObjectName(QStringLiteral("ChainViewForm"));
-    resize(820, 560);
+    resize(1080, 620);
     actOk = makeAction(TR_NOOP("Продолжить"),
                        TR_NOOP("Продолжить|Продолжить текущую операцию"), Qt::Key_Return);
     actCancel = makeAction(TR_NOOP("Отменить"),
@@ -158,7 +158,7 @@ TChainViewForm::TChainViewForm(QWidget* owner, TCXCertsChain& chain, bool confir
     htmlvwrLite1_->setContextMenuPolicy(Qt::ActionsContextMenu);
     htmlvwrLite1_->addActions({actSaveCrt, actSaveHTML, actPrint});
     horizontal->setStretchFactor(1, 1);
-    horizontal->setSizes({340, 480});
+    horizontal->setSizes({470, 610});
     layout->addWidget(horizontal, 1);
     auto* status = new QStatusBar(this);
     layout->addWidget(status);

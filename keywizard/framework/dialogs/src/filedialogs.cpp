@@ -12,12 +12,7 @@
 #include "framework/translate.h"
 #include "pkicore/x509.h"
 
-namespace {
-
-constexpr TResult kFileErrorCode = 0xC0800002u;
-
-// "name|pattern|name|pattern" as the file dialog's name filters.
-QStringList nameFilters(const QString& filter) {
+QStringList qtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
@@ -29,13 +24,17 @@ QStringList nameFilters(const QString& filter) {
     return filters;
 }
 
+namespace {
+
+constexpr TResult kFileErrorCode = 0xC0800002u;
+
 bool runFileDialog(QString& path, const char* title, const char* filter, const char* defaultExt,
                    QFileDialog::AcceptMode mode) {
     QFileDialog dialog(dialogOwner(), vdnTranslateStringW(title));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
-    dialog.setNameFilters(nameFilters(vdnTranslateStringW(filter)));
+    dialog.setNameFilters(qtNameFilters(vdnTranslateStringW(filter)));
     dialog.setDefaultSuffix(QString::fromUtf8(defaultExt));
     if (!path.isEmpty()) {
         const QFileInfo current(path);

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <vector>
 
+#include "dialogs/filedialogs.h"
 #include "framework/guistyle.h"
 #include "framework/messageview.h"
 #include "framework/translate.h"
@@ -88,7 +89,7 @@ bool saveHtmlPages(const std::vector<TCString>& pages, QWidget* owner) {
     QFileDialog dialog(owner, vdnTranslateStringW("Сохранить в HTML"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("Html"));
-    dialog.setNameFilter(vdnTranslateStringW("HTML-файлы(*.html)"));
+    dialog.setNameFilters(qtNameFilters(vdnTranslateStringW("HTML-файлы(*.html)|*.html")));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return false;
     }

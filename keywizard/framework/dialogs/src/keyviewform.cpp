@@ -37,7 +37,7 @@ TCString objectPage(const TLyX509Base& object, int forPrint) {
 TKeyViewFormEx::TKeyViewFormEx(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("KeyViewFormEx"));
     setWindowTitle(vdnTranslateStringW("Просмотр"));
-    resize(640, 520);
+    resize(760, 560);
     auto* layout = new QVBoxLayout(this);
     lbl1_ = new QLabel(this);
     lbl1_->setAlignment(Qt::AlignCenter);
@@ -196,6 +196,7 @@ void TCViewLyX509BaseForm::addObjectTab(const TLyX509Base& object, const QString
                                         int pageIndex) {
     if (pgc1_ == nullptr) {
         pgc1_ = new QTabWidget(body_);
+        pgc1_->setElideMode(Qt::ElideMiddle);
         ts1_ = new QWidget(pgc1_);
         auto* ts1Layout = new QVBoxLayout(ts1_);
         ts1Layout->setContentsMargins(0, 0, 0, 0);

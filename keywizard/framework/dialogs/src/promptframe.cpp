@@ -15,6 +15,7 @@
 #include "components/historyedit.h"
 #include "dialogs/containerprompt.h"
 #include "dialogs/deviceoptions.h"
+#include "dialogs/filedialogs.h"
 #include "dialogs/promptrules.h"
 #include "dialogs/seldevform.h"
 #include "framework/compstorage.h"
@@ -228,8 +229,8 @@ void TCtxPtromptFrame::Button3Click() {
         QFileDialog dialog(window(), window()->windowTitle());
         dialog.setAcceptMode(writeMode() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setDefaultSuffix(QStringLiteral("pfx"));
-        dialog.setNameFilters({vdnTranslateStringW("Файловые контейнеры(*.pfx)"),
-                               vdnTranslateStringW("Все файлы") + QStringLiteral(" (*)")});
+        dialog.setNameFilters(qtNameFilters(
+            vdnTranslateStringW("Файловые контейнеры(*.pfx)|*.pfx|Все файлы|*.*")));
         if (!path().empty()) {
             dialog.selectFile(QString::fromUtf8(path()));
         }

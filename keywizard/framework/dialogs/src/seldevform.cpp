@@ -119,6 +119,9 @@ void TSelDevForm::fill(const std::vector<TCDeviceEntry>& list) {
     if (order.column < lv1_->columnCount()) {
         sortBy(order.column);
     }
+    if (lv1_->topLevelItemCount() > 0) {
+        lv1_->setCurrentItem(lv1_->topLevelItem(0));
+    }
     updateActions();
 }
 

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -135,7 +136,7 @@ private slots:
                     auto* chooser = qobject_cast<QFileDialog*>(dialog);
                     QVERIFY(chooser != nullptr);
                     chooser->selectFile(file);
-                    chooser->accept();
+                    QMetaObject::invokeMethod(chooser, "accept");
                 },
                 form);
             form->actLoad->trigger();

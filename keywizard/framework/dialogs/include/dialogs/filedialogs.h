@@ -2,11 +2,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TLyX509;
 
 // path: the initial file name when not empty; on OK the chosen name. Texts are Russian and are
 // translated here. Filters use the "name|pattern|name|pattern" form.
+// "name|pattern|name|pattern" as the file dialog's name filters.
+QStringList qtNameFilters(const QString& filter);
+
 bool openFileDialog(QString& path, const char* title, const char* filter, const char* defaultExt);
 bool saveFileDialog(QString& path, const char* title, const char* filter, const char* defaultExt);
 

@@ -1,0 +1,104 @@
+// The object views driven for real: a certificate shown for checking, signer tabs, the request
+// review, the page view's buttons.
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include "baselib/translation.h"
+#include "dialogs/keyviewform.h"
+#include "dialogs/objectviews.h"
+#include "framework/translate.h"
+#include "modalhelper.h"
+#include "testpki.h"
+
+class ViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(home_.isValid());
+        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
+        setCurrentLanguageID(kLangRussian);
+    }
+
+    void certificateIsShownForChecking() {
+        const auto ca = testpki::makeCert({.commonName = "Test CA", .ca = true});
+        const TLyX509 holder = testpki::makeCert({.commonName = "Петренко Петро"}, &ca).lyx();
+        whenModalShown([](QWidget* modal) {
+            auto* form = qobject_cast<TCViewLyX509BaseForm*>(modal);
+            QVERIFY(form != nullptr);
+            QVERIFY(form->windowTitle().startsWith(QStringLiteral("Загрузка ")));
+            QVERIFY(form->windowTitle().endsWith(QStringLiteral(", владелец - \"Петренко Петро\"")));
+            QVERIFY(form->note()->isVisible());
+            QVERIFY(form->viewer()->toPlainText().contains(QStringLiteral("Петренко Петро")));
+            // Not signed by an attached certificate: one page, no tabs.
+            QVERIFY(form->tabs() == nullptr);
+            QVERIFY(form->button(2)->isVisible());
+            QCOMPARE(form->button(2)->text(), QStringLiteral("Выполнить"));
+            QCOMPARE(form->button(1)->text(), QStringLiteral("Прекратить"));
+            form->button(2)->click();
+        });
+        QCOMPARE(checkObject(holder, true, QStringLiteral("Загрузка")), kModalOk);
+    }
+
+    void signerGetsATabAndTheFrontTabIsCurrent() {
+        const auto ca = testpki::makeCert({.commonName = "Test CA", .ca = true});
+        TLyX509 holder = testpki::makeCert({.commonName = "Петренко Петро"}, &ca).lyx();
+        holder.attachSigner(ca.lyx());
+        TCViewLyX509BaseForm form(nullptr);
+        form.setObject(holder);
+        QVERIFY(form.tabs() != nullptr);
+        QCOMPARE(form.tabs()->count(), 2);
+        QCOMPARE(form.tabs()->tabText(1), QStringLiteral("Издатель: \"Test CA\""));
+        QCOMPARE(form.currentObject(), &holder);
+        form.tabs()->setCurrentIndex(1);
+        QVERIFY(form.currentObject() != nullptr);
+        QCOMPARE(form.currentObject()->ownerName(), std::string("Test CA"));
+    }
+
+    void reviewWithoutRequestsShowsNothing() {
+        // A window shown here would block the test: nothing answers it.
+        QCOMPARE(reviewRequests(std::vector<const TLyX509Base*>{}, QStringLiteral("Запросы")),
+                 kModalCancel);
+    }
+
+    void reviewShowsEveryRequestAndCanBeStopped() {
+        const TLyX509 first = testpki::makeCert({.commonName = "Перший"}).lyx();
+        const TLyX509 second = testpki::makeCert({.commonName = "Другий"}).lyx();
+        whenModalShown([](QWidget* modal) {
+            auto* form = qobject_cast<TKeyRegFormEx*>(modal);
+            QVERIFY(form != nullptr);
+            QCOMPARE(form->windowTitle(), QStringLiteral("Запросы"));
+            QVERIFY(form->tabs() != nullptr);
+            QCOMPARE(form->tabs()->count(), 2);
+            QVERIFY(form->tabs()->tabText(1).startsWith(QStringLiteral("Запрос на сертификат ключа")));
+            QVERIFY(form->tabs()->tabText(1).endsWith(QStringLiteral("\"Другий\"")));
+            form->button(1)->click();
+        });
+        QCOMPARE(reviewRequests({&first, &second}, QStringLiteral("Запросы")), kModalCancel);
+    }
+
+    void pageInCloseModeShowsOnlyClose() {
+        whenModalShown([](QWidget* modal) {
+            auto* form = qobject_cast<TKeyViewFormEx*>(modal);
+            QVERIFY(form != nullptr);
+            QVERIFY(form->viewer()->toPlainText().contains(QStringLiteral("Состояние")));
+            for (int number = 2; number <= 4; ++number) {
+                QVERIFY(!form->button(number)->isVisible());
+            }
+            QCOMPARE(form->button(1)->text(), QStringLiteral("Закрыть"));
+            QVERIFY(form->button(1)->isDefault());
+            form->button(1)->click();
+        });
+        QCOMPARE(showHtmlPage("<h1>Состояние</h1>", QStringLiteral("Запросы"), kViewModeClose),
+                 kModalCancel);
+    }
+
+private:
+    QTemporaryDir home_;
+};
+
+QTEST_MAIN(ViewsTest)
+#include "views_test.moc"
