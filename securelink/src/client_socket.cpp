@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -26,12 +27,20 @@ namespace {
 
 // Every pass of a transfer blocks for at most the pause (the socket's send and receive
 // time-outs), so a stalled peer uses up the data time-out over the passes while data that arrive
-// are taken at once. A peek that sees only part of what it needs returns at once; after this many
-// such passes it sleeps the pause between them.
+// are taken at once. The system rounds those time-outs up to its timer tick, so the transfer also
+// ends when the passes' total (the data time-out) has gone by. A peek that sees only part of what
+// it needs returns at once; after this many such passes it sleeps the pause between them.
 constexpr int kReadPassesBeforePause = 500;
 
 timeval timeoutOf(int ms) {
     return timeval{ms / 1000, static_cast<suseconds_t>(ms % 1000) * 1000};
+}
+
+using TransferClock = std::chrono::steady_clock;
+
+TransferClock::time_point transferDeadline(int slices, int pauseMs) {
+    return TransferClock::now() +
+           std::chrono::milliseconds(static_cast<long long>(slices) * pauseMs);
 }
 
 int slicePauseMs(int slices) {
@@ -201,7 +210,9 @@ TResult TCClientSocket::streamableWrite(const void* data, unsigned n, int slices
     if (isErrorCode(usable)) {
         return usable;
     }
-    useTransferTimeout(slicePauseMs(slices));
+    const int pauseMs = slicePauseMs(slices);
+    useTransferTimeout(pauseMs);
+    const auto deadline = transferDeadline(slices, pauseMs);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     unsigned sent = 0;
     for (int pass = 0; pass < slices; ++pass) {
@@ -218,6 +229,9 @@ TResult TCClientSocket::streamableWrite(const void* data, unsigned n, int slices
             return kResultOk;
         }
         SL_TRACE("%s: записано %u из %u байт", getDebugName().c_str(), sent, n);
+        if (TransferClock::now() >= deadline) {
+            break;
+        }
     }
     const TResult code = srvSocketCode(WSAETIMEDOUT);
     setLastError(code);
@@ -233,6 +247,7 @@ TResult TCClientSocket::streamableRead(void* data, unsigned n, int slices, bool 
     }
     const int pauseMs = slicePauseMs(slices);
     useTransferTimeout(pauseMs);
+    const auto deadline = transferDeadline(slices, pauseMs);
     auto* bytes = static_cast<std::uint8_t*>(data);
     const int flags = peek ? MSG_PEEK : 0;
     unsigned received = 0;
@@ -259,6 +274,9 @@ TResult TCClientSocket::streamableRead(void* data, unsigned n, int slices, bool 
         SL_TRACE("%s: прочитано %u из %u байт", getDebugName().c_str(), received, n);
         if (peek && got > 0 && ++partialPeeks > kReadPassesBeforePause) {
             Sleep(static_cast<unsigned>(pauseMs));
+        }
+        if (TransferClock::now() >= deadline) {
+            break;
         }
     }
     const TResult code = srvSocketCode(WSAETIMEDOUT);

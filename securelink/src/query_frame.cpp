@@ -109,10 +109,16 @@ TResult TCVerdanSocketQuery::setData(const void* source, unsigned n) {
     if (source != nullptr && n > 0) {
         std::memcpy(payload(), source, n);
     }
-    // Padding is zero, so the CRC and the cipher see the same bytes on both ends.
-    std::memset(payload() + n, 0, bufferSize_ - kQueryFrameHeadSize - n);
     data()->control.dataSize = n;
+    clearPadding();
     return kResultOk;
+}
+
+void TCVerdanSocketQuery::clearPadding() {
+    const std::size_t used = kQueryFrameHeadSize + dataSize();
+    if (used < bufferSize_) {
+        std::memset(queryPtr() + used, 0, bufferSize_ - used);
+    }
 }
 
 TResult TCVerdanSocketQuery::getData(void* out, unsigned n) const {

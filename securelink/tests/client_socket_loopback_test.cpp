@@ -75,7 +75,7 @@ TEST_F(ClientSocketLoopback, PeerResetAndPeerClose) {
 TEST_F(ClientSocketLoopback, StalledPeerEndsInTheTimeOutCode) {
     TCClientSocket client;
     ScopedFd peer = connectClient(client);
-    KSSetDataTimeOut(1000);  // 1 ms between the last 500 of 1000 passes
+    KSSetDataTimeOut(1000);  // 1000 passes of at most 1 ms: a one-second budget
     std::uint8_t buffer[4];
     ASSERT_TRUE(sendAll(peer.get(), "ab", 2));  // a partial record, then nothing
     EXPECT_EQ(0xC050274Cu, client.streamableRead(buffer, sizeof buffer, 1000, false));

@@ -157,6 +157,20 @@ TEST(QueryFrame, VectorsRoundTripAndShortPayloadsFail) {
     EXPECT_EQ(kSrvErrRead, query.readVector(read));
 }
 
+TEST(QueryFrame, PaddingCarriesNothingOfAnEarlierPayload) {
+    TCVerdanSocketQuery query;
+    ASSERT_EQ(kResultOk, query.setData("SSSSSSSSSSSSSSSS", 16));
+    ASSERT_EQ(kResultOk, query.writeVector(TCVector<std::uint32_t>{7, 8}));
+    ASSERT_EQ(48u, query.size());
+    const std::uint8_t zeros[4] = {};
+    EXPECT_EQ(0, std::memcmp(query.payload() + 12, zeros, sizeof zeros));
+    ASSERT_EQ(kResultOk, query.setData("SSSSSSSS", 8));
+    ASSERT_EQ(kResultOk, query.setData("ab", 2));  // the same frame size: the buffer stays
+    EXPECT_EQ(40u, query.size());
+    EXPECT_EQ(0, std::memcmp(query.payload() + 2, zeros, sizeof zeros));
+    EXPECT_EQ(0, std::memcmp(query.payload() + 4, zeros, sizeof zeros));
+}
+
 TEST(QueryFrame, AssignmentCopiesFrameAndConnection) {
     TCVerdanSocketQuery source(reinterpret_cast<TCClientSocket*>(0x10));
     ASSERT_EQ(kResultOk, source.setData("xyz", 3));

@@ -1,4 +1,5 @@
 #include "contextstate.h"
+#include "externalsign.h"
 #include "pkiapi/codes.h"
 #include "pkiapi/container.h"
 
@@ -131,6 +132,33 @@ TResult copyRequest(const TLyXKeySet& changed, TLyXKeyPurpose purpose, std::uint
     return 0;
 }
 
+pkiapi::TLyXDigestSigner digestSignerOf(pkiapi::TLyXStorage& storage, const pkiapi::TLyXKey& key) {
+    return [&storage, &key](const pkiapi::TLyXBytes& digest, pkiapi::TLyXBytes& signature) {
+        return storage.signDigest(key, digest, signature);
+    };
+}
+
+// The new key's request, signed by the new key and confirmed by the current one; keys of a
+// token sign there, keys in memory in software.
+TResult makeConfirmedRequest(pkiapi::TLyXStorage& storage, const pkiapi::TLyXKey& key,
+                             const TLyXReqParams& params, const pkiapi::TLyXCurrentKey& confirming,
+                             TLyXSignedReq& signedRequest) {
+    TLyX509Req request;
+    TResult code = key.tokenId.empty()
+                       ? makeX509Req(key.key.get(), params, request)
+                       : pkiapi::makeExternallySignedReq(key.key.get(), params,
+                                                         digestSignerOf(storage, key), request);
+    if (isErrorCode(code)) {
+        return code;
+    }
+    return confirming.key.tokenId.empty()
+               ? makeSignedReq(request, confirming.key.key.get(), *confirming.certificate,
+                               signedRequest)
+               : pkiapi::makeExternallySignedCms(request, *confirming.certificate,
+                                                 digestSignerOf(storage, confirming.key),
+                                                 signedRequest);
+}
+
 }  // namespace
 
 TResult TLyX509Csp::LyX_NeedChangeDefaultKeys(int windowDays, TLyNDefKeysChkInfo* info) {
@@ -164,42 +192,43 @@ TResult TLyX509Csp::LyX_ChangeDefaultKeysEx(std::uint32_t mask, void* signReques
         mask = kLyXChangeDefaultMask;
     }
     const auto& confirming = state.keys.currentOf(TLyXKeyPurpose::signature);
-    if (!confirming || !confirming->certificate || !confirming->key.tokenId.empty()) {
-        return confirming && !confirming->key.tokenId.empty() ? kLyXDeviceUnsupported
-                                                              : kLyXNoConfirmingKey;
+    if (!confirming || !confirming->certificate) {
+        return kLyXNoConfirmingKey;
     }
     TLyNDefKeysChkInfo due;
     checkDue(state.keys, kDefaultWindowDays, true, due);
     const bool early = due.status == kLyXNotDue;
 
     TLyXKeySet changed = state.keys;
+    // Keys made for a change that does not go through are removed again.
+    auto abandon = [&state, &changed](TResult code) {
+        state.storage->dropKeys(state.keys, changed);
+        return code;
+    };
     for (TLyXKeyPurpose purpose : pkiapi::kKeyPurposes) {
         if ((mask & changeBit(purpose)) == 0) {
             continue;
         }
         pkiapi::TLyXKey key;
         if (TResult code = state.storage->makeKey(purpose, key); isErrorCode(code)) {
-            state.storage->dropKeys(state.keys, changed);
-            return code;
+            return abandon(code);
         }
-        TLyX509Req request;
         TLyXSignedReq signedRequest;
-        TResult code = makeX509Req(
-            key.key.get(), requestParams(*confirming->certificate, purpose, mask, early), request);
-        if (!isErrorCode(code)) {
-            code = makeSignedReq(request, confirming->key.key.get(), *confirming->certificate,
-                                 signedRequest);
+        // Listed before its request exists, so that a failure drops this key too.
+        changed.pendingOf(purpose) = pkiapi::TLyXPendingKey{key, {}};
+        if (TResult code = makeConfirmedRequest(
+                *state.storage, key, requestParams(*confirming->certificate, purpose, mask, early),
+                *confirming, signedRequest);
+            isErrorCode(code)) {
+            return abandon(code);
         }
-        if (isErrorCode(code)) {
-            return code;
-        }
-        changed.pendingOf(purpose) = pkiapi::TLyXPendingKey{std::move(key), signedRequest};
+        changed.pendingOf(purpose)->request = signedRequest;
     }
     unsigned signCapacity = signLength ? *signLength : 0;
     if (TResult code =
             copyRequest(changed, TLyXKeyPurpose::signature, mask, signRequest, signLength);
         isErrorCode(code)) {
-        return code;
+        return abandon(code);
     }
     if (TResult code =
             copyRequest(changed, TLyXKeyPurpose::keyAgreement, mask, kaRequest, kaLength);
@@ -207,10 +236,11 @@ TResult TLyX509Csp::LyX_ChangeDefaultKeysEx(std::uint32_t mask, void* signReques
         if (signLength != nullptr) {
             *signLength = signCapacity;
         }
-        return code;
+        return abandon(code);
     }
-    return pkiapi::applyChange(state, [&](TLyXKeySet& keys) {
-        keys = std::move(changed);
+    TResult code = pkiapi::applyChange(state, [&changed](TLyXKeySet& keys) {
+        keys = changed;
         return TResult{0};
     });
+    return isErrorCode(code) ? abandon(code) : code;
 }

@@ -76,6 +76,10 @@ class FileStorage : public TLyXStorage {
 
 }  // namespace
 
+TResult TLyXStorage::signDigest(const TLyXKey&, const TLyXBytes&, TLyXBytes&) {
+    return kLyXDeviceUnsupported;
+}
+
 std::unique_ptr<TLyXStorage> makeMemoryStorage() {
     return std::make_unique<MemoryStorage>();
 }

@@ -22,6 +22,10 @@ class TLyXStorage {
     virtual TResult makeKey(TLyXKeyPurpose purpose, TLyXKey& key) = 0;
     // Keys made by makeKey that the container no longer holds (a cancelled change).
     virtual void dropKeys(const TLyXKeySet& before, const TLyXKeySet& after) = 0;
+    // Signs a SHA-256 digest with a key kept by the storage (DER ECDSA-Sig-Value); storages
+    // whose keys are in memory sign in software and answer kLyXDeviceUnsupported.
+    virtual TResult signDigest(const TLyXKey& key, const TLyXBytes& sha256,
+                               TLyXBytes& derSignature);
 };
 
 // A container in memory only: writes succeed without going anywhere.

@@ -1,8 +1,12 @@
 // Objects of a container on a token (CKA_ID = the key identifier):
-//   key pairs "lyx-sign", "lyx-ka"      the current keys
-//   certificates of the same labels     their certificates
-//   certificates "lyx-ca", "lyx-retired" the other certificates
-// A commit creates the objects that are new before it destroys those that went away.
+//   key pairs "lyx-sign", "lyx-ka"          the current keys
+//   key pairs "lyx-new-sign", "lyx-new-ka"  new keys waiting for their certificates, each with a
+//                                           data object of the same label holding its request
+//   key pairs "lyx-draft"                   keys made inside an update, not yet committed
+//   certificates "lyx-sign", "lyx-ka"       the current certificates
+//   certificates "lyx-ca", "lyx-retired"    the other certificates
+// A commit creates the objects that are new and renames the keys before it destroys those that
+// went away, so an interrupted commit leaves the old container readable.
 #include "tokenstorage.h"
 
 #include "devicepaths.h"
@@ -11,8 +15,10 @@
 
 #include <tokenstore/tokenstore.h>
 
+#include <openssl/rand.h>
 #include <openssl/x509.h>
 
+#include <map>
 #include <memory>
 
 namespace pkiapi {
@@ -20,11 +26,23 @@ namespace {
 
 constexpr const char* kLabelSign = "lyx-sign";
 constexpr const char* kLabelKa = "lyx-ka";
+constexpr const char* kLabelNewSign = "lyx-new-sign";
+constexpr const char* kLabelNewKa = "lyx-new-ka";
+constexpr const char* kLabelDraft = "lyx-draft";
 constexpr const char* kLabelCa = "lyx-ca";
 constexpr const char* kLabelRetired = "lyx-retired";
+constexpr const char* kRequestApplication = "lyx-request";
+constexpr const char* kKeyLabels[] = {kLabelSign, kLabelKa, kLabelNewSign, kLabelNewKa,
+                                      kLabelDraft};
+constexpr const char* kCertificateLabels[] = {kLabelSign, kLabelKa, kLabelCa, kLabelRetired};
+constexpr std::size_t kDraftIdSize = 20;
 
 const char* labelOf(TLyXKeyPurpose purpose) {
     return purpose == TLyXKeyPurpose::signature ? kLabelSign : kLabelKa;
+}
+
+const char* pendingLabelOf(TLyXKeyPurpose purpose) {
+    return purpose == TLyXKeyPurpose::signature ? kLabelNewSign : kLabelNewKa;
 }
 
 TCP11ObjectFilter filterOf(CK_OBJECT_CLASS objectClass, std::optional<TCString> label,
@@ -33,6 +51,12 @@ TCP11ObjectFilter filterOf(CK_OBJECT_CLASS objectClass, std::optional<TCString> 
     filter.objectClass = objectClass;
     filter.label = std::move(label);
     filter.id = std::move(id);
+    return filter;
+}
+
+TCP11ObjectFilter requestFilterOf(const char* label) {
+    TCP11ObjectFilter filter = filterOf(CKO_DATA, label);
+    filter.application = kRequestApplication;
     return filter;
 }
 
@@ -54,34 +78,49 @@ TResult readCertificates(TCP11Token& token, const char* label, TLyX509List& out)
     return 0;
 }
 
-TResult readCurrentKey(TCP11Token& token, TLyXKeyPurpose purpose,
-                       std::optional<TLyXCurrentKey>& out) {
-    CK_OBJECT_HANDLE privateKey = CK_INVALID_HANDLE;
-    if (token.findObject(filterOf(CKO_PRIVATE_KEY, labelOf(purpose)), privateKey) != 0) {
-        return 0;
-    }
-    TCP11Bytes id, spki;
+// The public key of the key pair with this CKA_ID.
+TResult readPublicKey(TCP11Token& token, const TCP11Bytes& id, TLyXKeyPtr& key) {
     CK_OBJECT_HANDLE publicKey = CK_INVALID_HANDLE;
-    if (TResult code = token.readId(privateKey, id); isErrorCode(code)) {
-        return code;
-    }
+    TCP11Bytes spki;
     if (isErrorCode(token.findObject(filterOf(CKO_PUBLIC_KEY, std::nullopt, id), publicKey)) ||
         isErrorCode(token.publicKeyDer(publicKey, spki))) {
         return kLyXTokenNoContainer;
     }
     const unsigned char* cursor = spki.data();
-    TLyXKeyPtr key = adoptKey(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(spki.size())));
-    if (!key) {
-        return kLyXTokenNoContainer;
+    key = adoptKey(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(spki.size())));
+    return key ? 0 : kLyXTokenNoContainer;
+}
+
+// The key pair whose private key carries the label; none is no error.
+TResult readKeyPair(TCP11Token& token, const char* label, std::optional<TLyXKey>& out) {
+    CK_OBJECT_HANDLE privateKey = CK_INVALID_HANDLE;
+    if (token.findObject(filterOf(CKO_PRIVATE_KEY, label), privateKey) != 0) {
+        return 0;
     }
-    TLyXCurrentKey current{{key, id}, {}};
+    TLyXKey key;
+    if (TResult code = token.readId(privateKey, key.tokenId); isErrorCode(code)) {
+        return code;
+    }
+    if (TResult code = readPublicKey(token, key.tokenId, key.key); isErrorCode(code)) {
+        return code;
+    }
+    out = std::move(key);
+    return 0;
+}
+
+TResult readCurrentKey(TCP11Token& token, TLyXKeyPurpose purpose,
+                       std::optional<TLyXCurrentKey>& out) {
+    std::optional<TLyXKey> key;
+    if (TResult code = readKeyPair(token, labelOf(purpose), key); isErrorCode(code) || !key) {
+        return code;
+    }
+    TLyXCurrentKey current{*key, {}};
     TLyX509List certs;
-    std::vector<CK_OBJECT_HANDLE> found;
     if (TResult code = readCertificates(token, labelOf(purpose), certs); isErrorCode(code)) {
         return code;
     }
     for (int i = 0; i < certs.count(); ++i) {
-        if (EVP_PKEY_eq(key.get(), X509_get0_pubkey(certs.at(i)->handle())) == 1) {
+        if (EVP_PKEY_eq(key->key.get(), X509_get0_pubkey(certs.at(i)->handle())) == 1) {
             current.certificate = *certs.at(i);
         }
     }
@@ -89,32 +128,87 @@ TResult readCurrentKey(TCP11Token& token, TLyXKeyPurpose purpose,
     return 0;
 }
 
-// The certificate objects a key set asks for: label, id, DER.
-struct CertObject {
+// A new key counts only with its request; a key left without one is dropped at the next commit.
+TResult readPendingKey(TCP11Token& token, TLyXKeyPurpose purpose,
+                       std::optional<TLyXPendingKey>& out) {
+    std::optional<TLyXKey> key;
+    if (TResult code = readKeyPair(token, pendingLabelOf(purpose), key);
+        isErrorCode(code) || !key) {
+        return code;
+    }
+    std::vector<CK_OBJECT_HANDLE> found;
+    if (TResult code = token.findObjects(requestFilterOf(pendingLabelOf(purpose)), found);
+        isErrorCode(code)) {
+        return code;
+    }
+    for (CK_OBJECT_HANDLE object : found) {
+        TCP11Bytes der;
+        TLyXSignedReq request;
+        if (isErrorCode(token.readValue(object, der)) ||
+            isErrorCode(request.fromDER(der.data(), der.size()))) {
+            return kLyXTokenNoContainer;
+        }
+        if (EVP_PKEY_eq(key->key.get(), X509_REQ_get0_pubkey(request.request().handle())) == 1) {
+            out = TLyXPendingKey{*key, request};
+        }
+    }
+    return 0;
+}
+
+// The certificate and data objects a key set asks for: class, label, id, DER.
+struct ValueObject {
+    CK_OBJECT_CLASS objectClass;
     TCString label;
     TCP11Bytes id;
     TCP11Bytes der;
 };
 
-std::vector<CertObject> certObjectsOf(const TLyXKeySet& keys) {
-    std::vector<CertObject> objects;
+std::vector<ValueObject> valueObjectsOf(const TLyXKeySet& keys) {
+    std::vector<ValueObject> objects;
     for (TLyXKeyPurpose purpose : kKeyPurposes) {
         const auto& current = keys.currentOf(purpose);
         if (current && current->certificate) {
             std::vector<unsigned char> der = current->certificate->der();
-            objects.push_back({labelOf(purpose), current->key.tokenId, {der.begin(), der.end()}});
+            objects.push_back({CKO_CERTIFICATE,
+                               labelOf(purpose),
+                               current->key.tokenId,
+                               {der.begin(), der.end()}});
+        }
+        const auto& pending = keys.pendingOf(purpose);
+        if (pending) {
+            std::vector<unsigned char> der = pending->request.der();
+            objects.push_back({CKO_DATA,
+                               pendingLabelOf(purpose),
+                               pending->key.tokenId,
+                               {der.begin(), der.end()}});
         }
     }
     auto addList = [&objects](const TLyX509List& list, const char* label) {
         for (int i = 0; i < list.count(); ++i) {
             std::vector<unsigned char> der = list.at(i)->der();
             std::vector<unsigned char> id = list.at(i)->getKeyID();
-            objects.push_back({label, {id.begin(), id.end()}, {der.begin(), der.end()}});
+            objects.push_back(
+                {CKO_CERTIFICATE, label, {id.begin(), id.end()}, {der.begin(), der.end()}});
         }
     };
     addList(keys.certificates, kLabelCa);
     addList(keys.retired, kLabelRetired);
     return objects;
+}
+
+// The label each key pair of a key set carries, by CKA_ID.
+std::map<TCP11Bytes, TCString> keyLabelsOf(const TLyXKeySet& keys) {
+    std::map<TCP11Bytes, TCString> labels;
+    for (TLyXKeyPurpose purpose : kKeyPurposes) {
+        if (const auto& current = keys.currentOf(purpose)) {
+            labels[current->key.tokenId] = labelOf(purpose);
+        }
+        if (const auto& pending = keys.pendingOf(purpose)) {
+            labels[pending->key.tokenId] = pendingLabelOf(purpose);
+        }
+    }
+    labels.erase(TCP11Bytes{});
+    return labels;
 }
 
 class TokenStorage : public TLyXStorage {
@@ -128,20 +222,30 @@ class TokenStorage : public TLyXStorage {
     TResult write(const TLyXKeySet& keys, const TCString&) override {
         TCP11ProgressScope progress("Запись контейнера ключей на носитель");
         std::vector<CK_OBJECT_HANDLE> before;
-        for (const char* label : {kLabelSign, kLabelKa, kLabelCa, kLabelRetired}) {
-            std::vector<CK_OBJECT_HANDLE> found;
-            if (TResult code = token_->findObjects(filterOf(CKO_CERTIFICATE, label), found);
-                isErrorCode(code)) {
-                return code;
-            }
-            before.insert(before.end(), found.begin(), found.end());
-        }
-        for (const CertObject& object : certObjectsOf(keys)) {
-            if (TResult code = token_->createCertificate(object.label, object.id, object.der);
+        for (const char* label : kCertificateLabels) {
+            if (TResult code = collect(filterOf(CKO_CERTIFICATE, label), before);
                 isErrorCode(code)) {
                 return code;
             }
         }
+        for (const char* label : {kLabelNewSign, kLabelNewKa}) {
+            if (TResult code = collect(requestFilterOf(label), before); isErrorCode(code)) {
+                return code;
+            }
+        }
+        for (const ValueObject& object : valueObjectsOf(keys)) {
+            TResult code = object.objectClass == CKO_DATA
+                               ? token_->createData(object.label, kRequestApplication, object.der)
+                               : token_->createCertificate(object.label, object.id, object.der);
+            if (isErrorCode(code)) {
+                return code;
+            }
+        }
+        std::vector<CK_OBJECT_HANDLE> unused;
+        if (TResult code = relabelKeys(keyLabelsOf(keys), unused); isErrorCode(code)) {
+            return code;
+        }
+        before.insert(before.end(), unused.begin(), unused.end());
         for (CK_OBJECT_HANDLE old : before) {
             if (TResult code = token_->destroyObject(old); isErrorCode(code)) {
                 return code;
@@ -150,14 +254,66 @@ class TokenStorage : public TLyXStorage {
         return 0;
     }
 
-    TResult makeKey(TLyXKeyPurpose, TLyXKey&) override { return kLyXDeviceUnsupported; }
-    void dropKeys(const TLyXKeySet&, const TLyXKeySet&) override {}
+    // The key pair is made on the token under the draft label; a commit gives it its role.
+    TResult makeKey(TLyXKeyPurpose purpose, TLyXKey& key) override {
+        TCP11Bytes draftId(kDraftIdSize);
+        if (RAND_bytes(draftId.data(), static_cast<int>(draftId.size())) != 1) {
+            return kLyXCryptoFailure;
+        }
+        const bool signing = purpose == TLyXKeyPurpose::signature;
+        TCP11KeyPair pair;
+        if (TResult code = token_->generateEcKeyPair(
+                kLabelDraft, draftId, signing ? TP11KeyUsage::sign : TP11KeyUsage::derive, pair);
+            isErrorCode(code)) {
+            return code;
+        }
+        TLyXKey made;
+        TResult code = signing ? 0 : token_->allowProofSignature(pair.privateKey);
+        if (!isErrorCode(code)) {
+            code = readPublicKey(*token_, draftId, made.key);
+        }
+        made.tokenId = keyIdentifierOf(made.key.get());
+        if (!isErrorCode(code)) {
+            code = made.tokenId.empty() ? kLyXCryptoFailure : 0;
+        }
+        if (!isErrorCode(code)) {
+            code = token_->setLabelAndId(pair.privateKey, kLabelDraft, made.tokenId);
+        }
+        if (!isErrorCode(code)) {
+            code = token_->setLabelAndId(pair.publicKey, kLabelDraft, made.tokenId);
+        }
+        if (isErrorCode(code)) {
+            token_->destroyObject(pair.privateKey);
+            token_->destroyObject(pair.publicKey);
+            return code;
+        }
+        key = std::move(made);
+        return 0;
+    }
+
+    void dropKeys(const TLyXKeySet& before, const TLyXKeySet& after) override {
+        const auto kept = keyLabelsOf(before);
+        for (const auto& [id, label] : keyLabelsOf(after)) {
+            if (kept.count(id) == 0) {
+                TCP11ObjectFilter filter;
+                filter.id = id;
+                token_->destroyObjects(filter);
+            }
+        }
+    }
+
+    TResult signDigest(const TLyXKey& key, const TLyXBytes& sha256,
+                       TLyXBytes& derSignature) override {
+        CK_OBJECT_HANDLE privateKey = CK_INVALID_HANDLE;
+        if (TResult code = findPrivateKey(key, privateKey); isErrorCode(code)) {
+            return code;
+        }
+        return token_->signEcdsaDigest(privateKey, sha256, derSignature);
+    }
 
     TResult sign(const TLyXKey& key, const void* data, std::size_t length, TLyXBytes& signature) {
         CK_OBJECT_HANDLE privateKey = CK_INVALID_HANDLE;
-        if (TResult code = token_->findObject(filterOf(CKO_PRIVATE_KEY, std::nullopt, key.tokenId),
-                                              privateKey);
-            isErrorCode(code)) {
+        if (TResult code = findPrivateKey(key, privateKey); isErrorCode(code)) {
             return code;
         }
         const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -165,6 +321,48 @@ class TokenStorage : public TLyXStorage {
     }
 
   private:
+    TResult findPrivateKey(const TLyXKey& key, CK_OBJECT_HANDLE& privateKey) {
+        return token_->findObject(filterOf(CKO_PRIVATE_KEY, std::nullopt, key.tokenId), privateKey);
+    }
+
+    TResult collect(const TCP11ObjectFilter& filter, std::vector<CK_OBJECT_HANDLE>& handles) {
+        std::vector<CK_OBJECT_HANDLE> found;
+        TResult code = token_->findObjects(filter, found);
+        handles.insert(handles.end(), found.begin(), found.end());
+        return code;
+    }
+
+    // Gives every key object of the container the label of its role; unused receives the key
+    // objects that no longer have one (replaced keys, drafts of an abandoned change).
+    TResult relabelKeys(const std::map<TCP11Bytes, TCString>& labels,
+                        std::vector<CK_OBJECT_HANDLE>& unused) {
+        for (const char* label : kKeyLabels) {
+            for (CK_OBJECT_CLASS objectClass : {CKO_PRIVATE_KEY, CKO_PUBLIC_KEY}) {
+                std::vector<CK_OBJECT_HANDLE> found;
+                if (TResult code = token_->findObjects(filterOf(objectClass, label), found);
+                    isErrorCode(code)) {
+                    return code;
+                }
+                for (CK_OBJECT_HANDLE object : found) {
+                    TCP11Bytes id;
+                    if (TResult code = token_->readId(object, id); isErrorCode(code)) {
+                        return code;
+                    }
+                    auto role = labels.find(id);
+                    if (role == labels.end()) {
+                        unused.push_back(object);
+                    } else if (role->second != label) {
+                        if (TResult code = token_->setLabelAndId(object, role->second, id);
+                            isErrorCode(code)) {
+                            return code;
+                        }
+                    }
+                }
+            }
+        }
+        return 0;
+    }
+
     TCString path_;
     std::unique_ptr<TCP11Token> token_;
 };
@@ -203,6 +401,10 @@ TResult loadTokenContainer(const TCString& path, const TCString& pin, TLyXKeySet
             isErrorCode(code)) {
             return code;
         }
+        if (TResult code = readPendingKey(*token, purpose, loaded.pendingOf(purpose));
+            isErrorCode(code)) {
+            return code;
+        }
     }
     if (TResult code = readCertificates(*token, kLabelCa, loaded.certificates); isErrorCode(code)) {
         return code;
@@ -231,7 +433,8 @@ TResult cleanTokenContainer(const TCString& path, const TCString& pin) {
     if (TResult code = openToken(path, pin, token); isErrorCode(code)) {
         return code;
     }
-    for (const char* label : {kLabelSign, kLabelKa, kLabelCa, kLabelRetired}) {
+    for (const char* label :
+         {kLabelSign, kLabelKa, kLabelNewSign, kLabelNewKa, kLabelDraft, kLabelCa, kLabelRetired}) {
         TCP11ObjectFilter filter;
         filter.label = label;
         if (TResult code = token->destroyObjects(filter); isErrorCode(code)) {

@@ -11,19 +11,7 @@
 
 namespace {
 
-std::vector<unsigned char> object(const TLyX509Csp& csp, int kind) {
-    unsigned length = 0x4000;
-    std::vector<unsigned char> buffer(length);
-    if (isErrorCode(csp.LyX_GetX509Object(buffer.data(), &length, kind))) {
-        return {};
-    }
-    buffer.resize(length);
-    return buffer;
-}
-
-void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    testpki::writeFile(path, std::string(bytes.begin(), bytes.end()));
-}
+using testcontainer::object;
 
 class FileContainerTest : public ContainerFixture {
   protected:
@@ -39,23 +27,8 @@ class FileContainerTest : public ContainerFixture {
         kaRequest_.assign(ka.begin(), ka.begin() + kaLength);
     }
 
-    // Issues a certificate for a bare request with the openssl command line as the CA.
     std::string issueWithOpenssl(const std::vector<unsigned char>& bareRequest) {
-        writeCaFiles();
-        writeBytes(dir_.file("req.der"), bareRequest);
-        testpki::writeFile(dir_.file("ext.cnf"),
-                           "subjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\n"
-                           "keyUsage=critical,digitalSignature,nonRepudiation\n");
-        std::string output;
-        EXPECT_EQ(testpki::runOpenssl("x509 -req -inform DER -in " + dir_.file("req.der") +
-                                          " -CA " + dir_.file("ca.pem") + " -CAkey " +
-                                          dir_.file("ca.key") + " -set_serial 4242 -days 365" +
-                                          " -extfile " + dir_.file("ext.cnf") +
-                                          " -outform DER -out " + dir_.file("issued.der"),
-                                      &output),
-                  0)
-            << output;
-        return testpki::readFile(dir_.file("issued.der"));
+        return testcontainer::issueWithOpenssl(dir_, ca_, bareRequest);
     }
 
     std::vector<unsigned char> signRequest_, kaRequest_;
@@ -165,19 +138,8 @@ TEST_F(FileContainerTest, KeyChangeEndToEndInsideAnUpdateBracket) {
     EXPECT_EQ(ctx_RequestsList(reloaded.container()).count(), 2);
 
     // The signed requests pass openssl's CMS and PKCS#10 checks.
-    writeBytes(dir_.file("sign.rq7"), signRequest_);
-    writeBytes(dir_.file("sign.p10"), object(reloaded, kLyXObjSignRequestBare));
-    std::string output;
-    EXPECT_EQ(testpki::runOpenssl("cms -verify -inform DER -in " + dir_.file("sign.rq7") +
-                                      " -noverify -out " + dir_.file("inner.der"),
-                                  &output),
-              0)
-        << output;
-    EXPECT_EQ(testpki::readFile(dir_.file("inner.der")), testpki::readFile(dir_.file("sign.p10")));
-    EXPECT_EQ(
-        testpki::runOpenssl("req -verify -noout -inform DER -in " + dir_.file("sign.p10"), &output),
-        0)
-        << output;
+    testcontainer::expectOpensslAccepts(dir_, signRequest_,
+                                        object(reloaded, kLyXObjSignRequestBare));
 
     // A certificate issued by the openssl command line for our request replaces the old key.
     std::string issued = issueWithOpenssl(object(reloaded, kLyXObjSignRequestBare));

@@ -10,6 +10,65 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+namespace testcontainer {
+
+inline std::vector<unsigned char> object(const TLyX509Csp& csp, int kind) {
+    unsigned length = 0x4000;
+    std::vector<unsigned char> buffer(length);
+    if (isErrorCode(csp.LyX_GetX509Object(buffer.data(), &length, kind))) {
+        return {};
+    }
+    buffer.resize(length);
+    return buffer;
+}
+
+inline void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    testpki::writeFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// Issues a certificate for a bare request with the openssl command line as the CA; its DER.
+inline std::string issueWithOpenssl(const testpki::TempDir& dir, const testpki::Issued& ca,
+                                    const std::vector<unsigned char>& bareRequest) {
+    testpki::writePem(dir.file("ca.pem"), ca.cert.get());
+    testpki::writePemKey(dir.file("ca.key"), ca.key.get());
+    writeBytes(dir.file("req.der"), bareRequest);
+    testpki::writeFile(dir.file("ext.cnf"),
+                       "subjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\n"
+                       "keyUsage=critical,digitalSignature,nonRepudiation\n");
+    std::string output;
+    EXPECT_EQ(
+        testpki::runOpenssl("x509 -req -inform DER -in " + dir.file("req.der") + " -CA " +
+                                dir.file("ca.pem") + " -CAkey " + dir.file("ca.key") +
+                                " -set_serial 4242 -days 365 -extfile " + dir.file("ext.cnf") +
+                                " -outform DER -out " + dir.file("issued.der"),
+                            &output),
+        0)
+        << output;
+    return testpki::readFile(dir.file("issued.der"));
+}
+
+// Checks a signed request (".rq7") and its bare PKCS#10 with the openssl command line.
+inline void expectOpensslAccepts(const testpki::TempDir& dir,
+                                 const std::vector<unsigned char>& signedRequest,
+                                 const std::vector<unsigned char>& bareRequest) {
+    writeBytes(dir.file("check.rq7"), signedRequest);
+    writeBytes(dir.file("check.p10"), bareRequest);
+    std::string output;
+    EXPECT_EQ(testpki::runOpenssl("cms -verify -inform DER -in " + dir.file("check.rq7") +
+                                      " -noverify -out " + dir.file("inner.der"),
+                                  &output),
+              0)
+        << output;
+    EXPECT_EQ(testpki::readFile(dir.file("inner.der")), testpki::readFile(dir.file("check.p10")));
+    EXPECT_EQ(
+        testpki::runOpenssl("req -verify -noout -inform DER -in " + dir.file("check.p10"), &output),
+        0)
+        << output;
+}
+
+}  // namespace testcontainer
 
 class ContainerFixture : public ::testing::Test {
   public:

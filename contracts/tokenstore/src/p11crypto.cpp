@@ -23,21 +23,7 @@ TResult TCP11Token::signEcdsaSha256(CK_OBJECT_HANDLE privateKey, const TCP11Byte
     if (const TResult status = sha256(data, digest); isErrorCode(status)) {
         return status;
     }
-    CK_FUNCTION_LIST_PTR f = functions();
-    CK_MECHANISM mechanism{CKM_ECDSA, nullptr, 0};
-    CK_RV rv = f->C_SignInit(session_, &mechanism, privateKey);
-    if (rv != CKR_OK) {
-        return p11ResultCode(rv);
-    }
-    TCP11Bytes raw(2 * kScalarSize);
-    CK_ULONG length = static_cast<CK_ULONG>(raw.size());
-    rv = f->C_Sign(session_, digest.data(), static_cast<CK_ULONG>(digest.size()), raw.data(),
-                   &length);
-    if (rv != CKR_OK) {
-        return p11ResultCode(rv);
-    }
-    raw.resize(length);
-    return derFromRawEcdsa(raw, derSignature);
+    return signEcdsaDigest(privateKey, digest, derSignature);
 }
 
 TResult TCP11Token::deriveEcdh(CK_OBJECT_HANDLE privateKey, const TCP11Bytes& peerSpkiDer,

@@ -1,43 +1,50 @@
 #include "call.h"
 
-#include <cstring>
+#include <optional>
 
 #include "hsmproxy/rpc/log.h"
 
 namespace hsmproxy {
 namespace {
 
-// Small requests leave in one send, header and body together.
-constexpr size_t kSingleSendLimit = 4096;
-
 CK_RV send_frame(rpc_connection& connection, const rpc_buffer& body) {
     if (body.used() > 0xFFFFFFFFu) {
         return CKR_HOST_MEMORY;
     }
-    unsigned char frame[kRpcFrameHeaderSize + kSingleSendLimit];
-    rpc_frame_header(static_cast<uint32_t>(body.used()), frame);
-    if (body.used() <= kSingleSendLimit) {
-        std::memcpy(frame + kRpcFrameHeaderSize, body.data(), body.used());
-        return connection_send(connection, frame, kRpcFrameHeaderSize + body.used());
-    }
-    CK_RV rv = connection_send(connection, frame, kRpcFrameHeaderSize);
-    return rv != CKR_OK ? rv : connection_send(connection, body.data(), body.used());
+    unsigned char header[kRpcFrameHeaderSize];
+    rpc_frame_header(static_cast<uint32_t>(body.used()), header);
+    iovec parts[2] = {{header, sizeof header}, {body.data(), static_cast<size_t>(body.used())}};
+    return connection_send(connection, parts, 2);
 }
 
-CK_RV receive_frame(rpc_connection& connection, rpc_buffer& body) {
+// One receive usually takes the length and the whole body: the body goes straight into the
+// response buffer as far as its allocation reaches, the rest once the length is known.
+CK_RV receive_frame(rpc_connection& connection, rpc_buffer& body, response_wait* wait) {
     unsigned char header[kRpcFrameHeaderSize];
-    CK_RV rv = connection_receive(connection, header, sizeof header);
+    iovec parts[2] = {
+        {header, sizeof header},
+        {body.data() + body.used(), static_cast<size_t>(body.allocated() - body.used())}};
+    size_t received = 0;
+    CK_RV rv = connection_receive(connection, parts, 2, sizeof header, received, wait);
     if (rv != CKR_OK) {
         return rv;
     }
-    uint32_t length = rpc_frame_length(header);
-    if (!body.reserve(length)) {
+    const uint32_t length = rpc_frame_length(header);
+    const size_t early = received - sizeof header;
+    if (early > length) {
+        // Only one response follows a request: more is not this protocol.
+        rpc_log("couldn't receive data: %s", "more data than the response frame");
+        connection.close_socket();
+        return CKR_DEVICE_ERROR;
+    }
+    if (!body.reserve(body.used() + length)) {
         rpc_log("couldn't allocate %u byte response area: out of memory", length);
         // The unread body would be taken for the next response.
         connection.close_socket();
         return CKR_HOST_MEMORY;
     }
-    rv = connection_receive(connection, body.data() + body.used(), length);
+    iovec rest{body.data() + body.used() + early, length - early};
+    rv = connection_receive(connection, &rest, 1, rest.iov_len, received, nullptr);
     if (rv == CKR_OK) {
         body.extend(length);
     }
@@ -47,7 +54,12 @@ CK_RV receive_frame(rpc_connection& connection, rpc_buffer& body) {
 CK_RV exchange(rpc_connection& connection) {
     CK_RV rv = send_frame(connection, connection.request->buffer);
     if (rv == CKR_OK) {
-        rv = receive_frame(connection, connection.response->buffer);
+        // TLS reads are not polled: the TLS layer may hold data the socket no longer shows.
+        std::optional<response_wait> wait;
+        if (connection.tls == nullptr) {
+            wait.emplace(connection.response_wait_us[connection.request->call_id]);
+        }
+        rv = receive_frame(connection, connection.response->buffer, wait ? &*wait : nullptr);
     }
     if (rv == CKR_OK && !rpc_message_parse(*connection.response, RPC_RESPONSE)) {
         rv = CKR_DEVICE_ERROR;

@@ -17,6 +17,7 @@
 
 #include "address.h"
 #include "hsmproxy/rpc/log.h"
+#include "hsmproxy/rpc/socket_parts.h"
 #include "module_state.h"
 #include "tls_psk.h"
 
@@ -55,6 +56,17 @@ class sigpipe_guard {
     bool already_pending_ = false;
     bool blocked_ = false;
 };
+
+// Frames up to this size go to TLS in one write.
+constexpr size_t kJoinedTlsWriteLimit = 4096 + 4;
+
+size_t total_length(const iovec* parts, size_t count) {
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        total += parts[i].iov_len;
+    }
+    return total;
+}
 
 void log_tls_errors(const char* format) {
     char text[256];
@@ -179,7 +191,8 @@ CK_RV connection_open(connection_ptr& connection) {
     CK_RV rv = connect_to_daemon(*connection);
     if (rv == CKR_OK) {
         connection->status = connection_status::ready;
-        rv = connection_send(*connection, settings.application_id, kApplicationIdSize);
+        iovec identifier{settings.application_id, kApplicationIdSize};
+        rv = connection_send(*connection, &identifier, 1);
     }
     if (rv != CKR_OK) {
         connection.reset();
@@ -187,8 +200,20 @@ CK_RV connection_open(connection_ptr& connection) {
     return rv;
 }
 
-CK_RV connection_send(rpc_connection& connection, const unsigned char* data, size_t length) {
-    while (length > 0) {
+CK_RV connection_send(rpc_connection& connection, iovec* parts, size_t count) {
+    // TLS writes each part as a record of its own: a small frame is joined into one.
+    unsigned char joined[kJoinedTlsWriteLimit];
+    iovec single{joined, 0};
+    if (connection.tls != nullptr && count > 1 && total_length(parts, count) <= sizeof joined) {
+        for (size_t i = 0; i < count; ++i) {
+            std::memcpy(joined + single.iov_len, parts[i].iov_base, parts[i].iov_len);
+            single.iov_len += parts[i].iov_len;
+        }
+        parts = &single;
+        count = 1;
+    }
+    rpc_advance_parts(parts, count, 0);
+    while (count > 0) {
         if (connection.socket < 0) {
             rpc_log("couldn't send data: socket has been closed");
             return CKR_DEVICE_ERROR;
@@ -197,8 +222,8 @@ CK_RV connection_send(rpc_connection& connection, const unsigned char* data, siz
         if (connection.tls != nullptr) {
             sigpipe_guard guard;
             ERR_clear_error();
-            sent = SSL_write(connection.tls, data,
-                             static_cast<int>(std::min<size_t>(length, INT_MAX)));
+            sent = SSL_write(connection.tls, parts->iov_base,
+                             static_cast<int>(std::min<size_t>(parts->iov_len, INT_MAX)));
             if (sent <= 0) {
                 log_tls_errors("SSL_write error: %s");
                 rpc_log("couldn't send data: daemon closed connection");
@@ -206,7 +231,10 @@ CK_RV connection_send(rpc_connection& connection, const unsigned char* data, siz
                 return CKR_DEVICE_ERROR;
             }
         } else {
-            sent = ::send(connection.socket, data, length, MSG_NOSIGNAL);
+            msghdr message{};
+            message.msg_iov = parts;
+            message.msg_iovlen = count;
+            sent = ::sendmsg(connection.socket, &message, MSG_NOSIGNAL);
             if (sent < 0) {
                 if (errno == EAGAIN || errno == EINTR) {
                     continue;
@@ -220,44 +248,54 @@ CK_RV connection_send(rpc_connection& connection, const unsigned char* data, siz
                 return CKR_DEVICE_ERROR;
             }
         }
-        data += sent;
-        length -= static_cast<size_t>(sent);
+        rpc_advance_parts(parts, count, static_cast<size_t>(sent));
     }
     return CKR_OK;
 }
 
-CK_RV connection_receive(rpc_connection& connection, unsigned char* data, size_t length) {
-    while (length > 0) {
+CK_RV connection_receive(rpc_connection& connection, iovec* parts, size_t count, size_t minimum,
+                         size_t& received, response_wait* wait) {
+    received = 0;
+    rpc_advance_parts(parts, count, 0);
+    while (received < minimum && count > 0) {
         if (connection.socket < 0) {
             rpc_log("couldn't receive data: session socket has been closed");
             return CKR_DEVICE_ERROR;
         }
-        ssize_t received = 0;
+        ssize_t got = 0;
         if (connection.tls != nullptr) {
             ERR_clear_error();
-            received =
-                SSL_read(connection.tls, data, static_cast<int>(std::min<size_t>(length, INT_MAX)));
-            if (received <= 0) {
+            got = SSL_read(connection.tls, parts->iov_base,
+                           static_cast<int>(std::min<size_t>(parts->iov_len, INT_MAX)));
+            if (got <= 0) {
                 log_tls_errors("SSL_read error: %s");
-                received = 0;
+                got = 0;
             }
         } else {
-            received = ::recv(connection.socket, data, length, 0);
-            if (received < 0) {
-                if (errno == EAGAIN || errno == EINTR) {
+            msghdr message{};
+            message.msg_iov = parts;
+            message.msg_iovlen = count;
+            const bool polling = wait != nullptr && wait->poll_again();
+            got = ::recvmsg(connection.socket, &message, polling ? MSG_DONTWAIT : 0);
+            if (got < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
                     continue;
                 }
                 rpc_log("couldn't receive data: %s", std::strerror(errno));
                 return CKR_DEVICE_ERROR;
             }
         }
-        if (received == 0) {
+        if (got == 0) {
             rpc_log("couldn't receive data: daemon closed connection");
             connection.close_socket();
             return CKR_DEVICE_ERROR;
         }
-        data += received;
-        length -= static_cast<size_t>(received);
+        if (wait != nullptr) {
+            wait->arrived();
+            wait = nullptr;
+        }
+        received += static_cast<size_t>(got);
+        rpc_advance_parts(parts, count, static_cast<size_t>(got));
     }
     return CKR_OK;
 }

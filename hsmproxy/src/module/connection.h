@@ -3,11 +3,13 @@
 
 #include <openssl/ssl.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <cstddef>
 #include <memory>
 
 #include "hsmproxy/rpc/message.h"
+#include "response_wait.h"
 
 namespace hsmproxy {
 
@@ -31,6 +33,8 @@ struct rpc_connection {
     rpc_connection* next = nullptr;
     pid_t owner = 0;  // the process that opened it; a forked child never reuses it
     unsigned char application_id[8] = {};  // the identifier it sent
+    // How long the last response of each call took to start arriving (response_wait.h).
+    uint32_t response_wait_us[kRpcCallCount] = {};
 };
 
 using connection_ptr = std::unique_ptr<rpc_connection>;
@@ -38,7 +42,13 @@ using connection_ptr = std::unique_ptr<rpc_connection>;
 // Connects to the daemon of the socket address setting and sends the application identifier.
 CK_RV connection_open(connection_ptr& connection);
 
-CK_RV connection_send(rpc_connection& connection, const unsigned char* data, size_t length);
-CK_RV connection_receive(rpc_connection& connection, unsigned char* data, size_t length);
+// Sends every byte of the parts, in order; on a plain socket in one system call when it takes
+// them all. The parts are used up.
+CK_RV connection_send(rpc_connection& connection, iovec* parts, size_t count);
+// Receives at least `minimum` bytes into the parts, and whatever more has already arrived up to
+// their size; `received` gives the total. A non-null `wait` decides how the first bytes are
+// awaited. The parts are used up.
+CK_RV connection_receive(rpc_connection& connection, iovec* parts, size_t count, size_t minimum,
+                         size_t& received, response_wait* wait);
 
 }  // namespace hsmproxy

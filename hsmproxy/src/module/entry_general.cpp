@@ -9,6 +9,7 @@
 #include "argument_string.h"
 #include "entry_points.h"
 #include "entry_support.h"
+#include "response_wait.h"
 
 namespace hsmproxy {
 namespace {
@@ -103,6 +104,7 @@ CK_RV initialize(CK_VOID_PTR init_args) {
     if (rv != CKR_OK) {
         return rv;
     }
+    response_wait_configure();
     return forward_call(
         RPC_CALL_C_Initialize,
         [](rpc_message& request) {

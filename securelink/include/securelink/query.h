@@ -81,6 +81,7 @@ class SECURELINK_EXPORT TCVerdanSocketQuery : public TCListNode {
             std::memcpy(payload() + 4, items.data(), bytes);
         }
         data()->control.dataSize = static_cast<std::uint32_t>(4 + bytes);
+        clearPadding();
         return kResultOk;
     }
     // The item count; kSrvErrRead when the payload is shorter than the count says.
@@ -127,6 +128,9 @@ class SECURELINK_EXPORT TCVerdanSocketQuery : public TCListNode {
 
   private:
     void resizeBuffer(std::size_t frameSize);
+    // Zeroes the bytes between dataSize and the frame's end: nothing of an earlier payload
+    // travels in the padding.
+    void clearPadding();
 
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t bufferSize_ = 0;

@@ -4,8 +4,8 @@ namespace hsmproxyd {
 
 CK_ULONG* CallContext::ulongScratch(CK_ULONG& count) {
     count = std::min<CK_ULONG>(count, maxFrameSize_ / sizeof(std::uint64_t));
-    ulongs_.resize(std::max<CK_ULONG>(count, 1));
-    return ulongs_.data();
+    scratch_.ulongs.resize(std::max<CK_ULONG>(count, 1));
+    return scratch_.ulongs.data();
 }
 
 bool CallContext::readMechanism(hsmproxy::rpc_mechanism& mechanism, CK_RV& rv) {

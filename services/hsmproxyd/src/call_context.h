@@ -16,11 +16,21 @@
 
 namespace hsmproxyd {
 
+// Output space that a connection's calls reuse, so a warm connection allocates nothing per call.
+struct CallScratch {
+    std::vector<CK_BYTE> bytes;
+    std::vector<CK_ULONG> ulongs;
+};
+
 class CallContext {
   public:
     CallContext(ModuleState& module, hsmproxy::rpc_message& request,
-                hsmproxy::rpc_message& response, std::uint32_t maxFrameSize)
-        : in(request), out(response), module_(module), maxFrameSize_(maxFrameSize) {}
+                hsmproxy::rpc_message& response, std::uint32_t maxFrameSize, CallScratch& scratch)
+        : in(request),
+          out(response),
+          module_(module),
+          maxFrameSize_(maxFrameSize),
+          scratch_(scratch) {}
 
     CK_FUNCTION_LIST& f() const { return *module_.functions(); }
     std::uint32_t maxFrameSize() const { return maxFrameSize_; }
@@ -62,8 +72,7 @@ class CallContext {
     ModuleState& module_;
     std::uint32_t maxFrameSize_;
     bool malformed_ = false;
-    std::vector<CK_BYTE> bytes_;
-    std::vector<CK_ULONG> ulongs_;
+    CallScratch& scratch_;
 };
 
 template <typename Invoke>
@@ -72,8 +81,8 @@ CK_RV CallContext::produceBytes(const hsmproxy::rpc_output_buffer& output, Invok
     CK_ULONG length = std::min<CK_ULONG>(output.length, maxFrameSize_);
     CK_BYTE* buffer = nullptr;
     if (!output.buffer_null) {
-        bytes_.resize(std::max<CK_ULONG>(length, 1));
-        buffer = bytes_.data();
+        scratch_.bytes.resize(std::max<CK_ULONG>(length, 1));
+        buffer = scratch_.bytes.data();
     }
     const CK_RV rv = invoke(buffer, &length);
     if (rv == CKR_BUFFER_TOO_SMALL || (rv == CKR_OK && buffer == nullptr)) {

@@ -6,7 +6,7 @@
 namespace hsmproxyd {
 
 void serveConnection(int socket, RequestDispatcher& dispatcher, std::uint32_t maxFrameSize,
-                     std::chrono::microseconds spin) {
+                     std::chrono::microseconds spin, hsmproxy::rpc_spin_gate& spinGate) {
     hsmproxy::rpc_message request;
     hsmproxy::rpc_message response;
     if (!request.init(hsmproxy::rpc_default_allocator) ||
@@ -14,7 +14,8 @@ void serveConnection(int socket, RequestDispatcher& dispatcher, std::uint32_t ma
         logMessage(LogLevel::error, "out of memory for a connection's messages");
         return;
     }
-    FrameChannel channel(socket, maxFrameSize, spin);
+    FrameChannel channel(socket, maxFrameSize, spin, spinGate);
+    CallScratch scratch;
     for (;;) {
         switch (channel.receive(request.buffer)) {
             case FrameStatus::frame:
@@ -35,7 +36,7 @@ void serveConnection(int socket, RequestDispatcher& dispatcher, std::uint32_t ma
                 logMessage(LogLevel::info, "connection failed while receiving");
                 return;
         }
-        const bool goOn = dispatcher.handle(request, response);
+        const bool goOn = dispatcher.handle(request, response, scratch);
         if (!channel.send(response.buffer) || !goOn) {
             return;
         }

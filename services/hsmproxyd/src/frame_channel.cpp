@@ -7,36 +7,60 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hsmproxy/rpc/socket_parts.h"
+
 namespace hsmproxyd {
 
 namespace {
 
 constexpr size_t kStagingSize = 16 * 1024;
 
-// A receive of 0 or an error other than an interruption.
-ssize_t receiveSome(int socket, unsigned char* into, size_t size) {
-    ssize_t got;
-    do {
-        got = ::recv(socket, into, size, 0);
-    } while (got < 0 && errno == EINTR);
-    return got;
+// A receive of 0 or an error other than an interruption. While `polling` says so, the receive
+// does not block; once it says no more, it does.
+template <typename Polling>
+ssize_t receiveSome(int socket, unsigned char* into, size_t size, Polling&& polling) {
+    for (;;) {
+        const bool poll = polling();
+        const ssize_t got = ::recv(socket, into, size, poll ? MSG_DONTWAIT : 0);
+        if (got >= 0 || (errno != EINTR && !(poll && (errno == EAGAIN || errno == EWOULDBLOCK)))) {
+            return got;
+        }
+    }
 }
 
-// Polls without blocking until data arrives or the spin time is over; the receive that follows
-// then finds the data at once or blocks as usual.
-void spinUntilReadable(int socket, std::chrono::microseconds spin) {
-    const auto deadline = std::chrono::steady_clock::now() + spin;
-    unsigned char probe;
-    while (::recv(socket, &probe, 1, MSG_PEEK | MSG_DONTWAIT) < 0 &&
-           (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) &&
-           std::chrono::steady_clock::now() < deadline) {
-    }
+ssize_t receiveSome(int socket, unsigned char* into, size_t size) {
+    return receiveSome(socket, into, size, [] { return false; });
 }
 
 }  // namespace
 
-FrameChannel::FrameChannel(int socket, std::uint32_t maxFrameSize, std::chrono::microseconds spin)
-    : socket_(socket), maxFrameSize_(maxFrameSize), spin_(spin), staging_(kStagingSize) {}
+FrameChannel::FrameChannel(int socket, std::uint32_t maxFrameSize, std::chrono::microseconds spin,
+                           hsmproxy::rpc_spin_gate& spinGate)
+    : socket_(socket),
+      maxFrameSize_(maxFrameSize),
+      spin_(spin),
+      spinGate_(spinGate),
+      staging_(kStagingSize) {}
+
+ssize_t FrameChannel::awaitRequest() {
+    // Only between requests: the rest of a frame is on its way and a blocking receive is right.
+    if (spin_.count() == 0 || !spinGate_.enter()) {
+        return receiveSome(socket_, staging_.data(), staging_.size());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + spin_;
+    bool polling = true;
+    const ssize_t got = receiveSome(socket_, staging_.data(), staging_.size(), [&] {
+        if (polling && std::chrono::steady_clock::now() >= deadline) {
+            polling = false;
+            spinGate_.leave();
+        }
+        return polling;
+    });
+    if (polling) {
+        spinGate_.leave();
+    }
+    return got;
+}
 
 bool FrameChannel::fill(size_t wanted, FrameStatus& status) {
     if (end_ - begin_ >= wanted) {
@@ -48,10 +72,9 @@ bool FrameChannel::fill(size_t wanted, FrameStatus& status) {
         begin_ = 0;
     }
     while (end_ < wanted) {
-        if (end_ == 0 && spin_.count() > 0) {
-            spinUntilReadable(socket_, spin_);
-        }
-        const ssize_t got = receiveSome(socket_, staging_.data() + end_, staging_.size() - end_);
+        const ssize_t got =
+            end_ == 0 ? awaitRequest()
+                      : receiveSome(socket_, staging_.data() + end_, staging_.size() - end_);
         if (got <= 0) {
             status = got == 0 ? FrameStatus::closed : FrameStatus::failed;
             return false;
@@ -102,8 +125,7 @@ bool FrameChannel::send(const hsmproxy::rpc_buffer& message) {
     msghdr frame{};
     frame.msg_iov = parts;
     frame.msg_iovlen = 2;
-    size_t remaining = sizeof header + message.used();
-    while (remaining > 0) {
+    while (frame.msg_iovlen > 0) {
         const ssize_t sent = ::sendmsg(socket_, &frame, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR) {
@@ -111,19 +133,7 @@ bool FrameChannel::send(const hsmproxy::rpc_buffer& message) {
             }
             return false;
         }
-        remaining -= static_cast<size_t>(sent);
-        // Step over what has left, across the two parts.
-        auto done = static_cast<size_t>(sent);
-        while (done > 0 && frame.msg_iovlen > 0) {
-            const size_t step = std::min(done, frame.msg_iov->iov_len);
-            frame.msg_iov->iov_base = static_cast<unsigned char*>(frame.msg_iov->iov_base) + step;
-            frame.msg_iov->iov_len -= step;
-            done -= step;
-            if (frame.msg_iov->iov_len == 0) {
-                ++frame.msg_iov;
-                --frame.msg_iovlen;
-            }
-        }
+        hsmproxy::rpc_advance_parts(frame.msg_iov, frame.msg_iovlen, static_cast<size_t>(sent));
     }
     return true;
 }

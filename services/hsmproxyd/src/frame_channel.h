@@ -4,14 +4,19 @@
 //
 // Waiting for the next request first polls the socket for a short while (`spin`) before blocking:
 // a client's next call usually follows within microseconds, and being awake for it saves the
-// wake-up that otherwise dominates the cost of a small call.
+// wake-up that otherwise dominates the cost of a small call. The polls are the receives
+// themselves, so a request that comes in the meantime costs no extra system call; the gate, shared
+// by the worker's connections, keeps the pollers to a share of the processors.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "hsmproxy/rpc/buffer.h"
+#include "hsmproxy/rpc/spin_gate.h"
 
 namespace hsmproxyd {
 
@@ -19,7 +24,8 @@ enum class FrameStatus { frame, closed, truncated, oversized, failed };
 
 class FrameChannel {
   public:
-    FrameChannel(int socket, std::uint32_t maxFrameSize, std::chrono::microseconds spin);
+    FrameChannel(int socket, std::uint32_t maxFrameSize, std::chrono::microseconds spin,
+                 hsmproxy::rpc_spin_gate& spinGate);
 
     // Replaces the buffer's content with the next message. `oversized` leaves the stream
     // unusable (the body is not read).
@@ -29,10 +35,13 @@ class FrameChannel {
   private:
     // Fills the staging area with at least `wanted` bytes; false when the peer closed or failed.
     bool fill(size_t wanted, FrameStatus& status);
+    // The first receive of a request into the empty staging area.
+    ssize_t awaitRequest();
 
     int socket_;
     std::uint32_t maxFrameSize_;
     std::chrono::microseconds spin_;
+    hsmproxy::rpc_spin_gate& spinGate_;
     std::vector<unsigned char> staging_;
     size_t begin_ = 0;
     size_t end_ = 0;

@@ -6,6 +6,12 @@
 namespace hsmproxyd {
 
 bool RequestDispatcher::handle(hsmproxy::rpc_message& request, hsmproxy::rpc_message& response) {
+    CallScratch scratch;
+    return handle(request, response, scratch);
+}
+
+bool RequestDispatcher::handle(hsmproxy::rpc_message& request, hsmproxy::rpc_message& response,
+                               CallScratch& scratch) {
     if (!hsmproxy::rpc_message_parse(request, hsmproxy::RPC_REQUEST)) {
         logMessage(LogLevel::warning, "invalid request: bad header");
         hsmproxy::rpc_message_prepare_error(response, CKR_DEVICE_ERROR);
@@ -13,7 +19,7 @@ bool RequestDispatcher::handle(hsmproxy::rpc_message& request, hsmproxy::rpc_mes
     }
     const auto& call = hsmproxy::rpc_call_table[request.call_id];
     logMessage(LogLevel::debug, "call %s", call.name);
-    CallContext context(module_, request, response, maxFrameSize_);
+    CallContext context(module_, request, response, maxFrameSize_, scratch);
     CK_RV rv = CKR_HOST_MEMORY;
     if (hsmproxy::rpc_message_prepare(response, request.call_id, hsmproxy::RPC_RESPONSE)) {
         rv = callHandlers()[request.call_id](context);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "call_context.h"
 #include "hsmproxy/rpc/message.h"
 #include "module_state.h"
 
@@ -16,6 +17,9 @@ class RequestDispatcher {
 
     // False when the connection must end once the response has been sent: the request did not
     // decode, so the peer does not speak this protocol.
+    bool handle(hsmproxy::rpc_message& request, hsmproxy::rpc_message& response,
+                CallScratch& scratch);
+    // The same with scratch space for this request only.
     bool handle(hsmproxy::rpc_message& request, hsmproxy::rpc_message& response);
 
   private:

@@ -24,7 +24,9 @@ namespace {
 // The connection threads; a finished thread is joined by the worker's main loop.
 class ConnectionThreads {
   public:
-    ConnectionThreads() : wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ConnectionThreads() : wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        spinGate_.set_places(hsmproxy::rpc_spin_gate::default_places());
+    }
 
     int wakeUpFd() const { return wakeUp_.get(); }
 
@@ -37,7 +39,7 @@ class ConnectionThreads {
         entry.fd = fd;
         entry.thread = std::thread(
             [this, id, &dispatcher, maxFrameSize, spin, owned = std::move(connection)]() mutable {
-                serveConnection(owned.get(), dispatcher, maxFrameSize, spin);
+                serveConnection(owned.get(), dispatcher, maxFrameSize, spin, spinGate_);
                 finished(id, std::move(owned));
             });
     }
@@ -97,6 +99,7 @@ class ConnectionThreads {
     }
 
     UniqueFd wakeUp_;
+    hsmproxy::rpc_spin_gate spinGate_;
     std::mutex mutex_;
     std::map<int, Entry> running_;
     std::vector<int> finished_;

@@ -65,9 +65,9 @@ QString quotedOwner(const TLyX509& certificate) {
 }
 
 const TLyX509* certificateOf(const QTreeWidgetItem* item) {
-    return item == nullptr
-               ? nullptr
-               : reinterpret_cast<const TLyX509*>(item->data(0, kCertificateRole).value<quintptr>());
+    return item == nullptr ? nullptr
+                           : reinterpret_cast<const TLyX509*>(
+                                 item->data(0, kCertificateRole).value<quintptr>());
 }
 
 void showMessage(const QString& text, int kind) {
@@ -80,30 +80,31 @@ TChainViewForm::TChainViewForm(QWidget* owner, TCXCertsChain& chain, bool confir
     : QDialog(owner), chain_(chain), confirm_(confirm) {
     setObjectName(QStringLiteral("ChainViewForm"));
     resize(1080, 620);
-    actOk = makeAction(TR_NOOP("Продолжить"),
-                       TR_NOOP("Продолжить|Продолжить текущую операцию"), Qt::Key_Return);
-    actCancel = makeAction(TR_NOOP("Отменить"),
-                           TR_NOOP("Отменить текущую операцию|Отменить текущую операцию"),
-                           Qt::Key_Escape);
+    actOk = makeAction(TR_NOOP("Продолжить"), TR_NOOP("Продолжить|Продолжить текущую операцию"),
+                       Qt::Key_Return);
+    actCancel =
+        makeAction(TR_NOOP("Отменить"),
+                   TR_NOOP("Отменить текущую операцию|Отменить текущую операцию"), Qt::Key_Escape);
     actLoad = makeAction(TR_NOOP("Загрузить цепочку"),
                          TR_NOOP("Загрузить цепочку|Загрузить цепочку сертификатов"),
                          QKeySequence(Qt::CTRL | Qt::Key_O));
-    actAdd = makeAction(TR_NOOP("Добавить посертификатно"),
-                        TR_NOOP("Добавить посертификатно|Добавить в цепочку сертификаты по очереди"),
-                        Qt::Key_Insert);
+    actAdd =
+        makeAction(TR_NOOP("Добавить посертификатно"),
+                   TR_NOOP("Добавить посертификатно|Добавить в цепочку сертификаты по очереди"),
+                   Qt::Key_Insert);
     actSave = makeAction(TR_NOOP("Сохранить цепочку"),
                          TR_NOOP("Сохранить цепочку|Сохранить цепочку в файл"),
                          QKeySequence(Qt::CTRL | Qt::Key_S));
-    actSaveCrt = makeAction(TR_NOOP("Сохранить сертификат"),
-                            TR_NOOP("Сохранить сертификат|Сохранить текущий сертификат в файл"),
-                            {});
+    actSaveCrt =
+        makeAction(TR_NOOP("Сохранить сертификат"),
+                   TR_NOOP("Сохранить сертификат|Сохранить текущий сертификат в файл"), {});
     actPrint = makeAction(TR_NOOP("Печатать"),
                           TR_NOOP("Печатать|Печатать информацию о текущем сертификате"), {});
     actSaveHTML = makeAction(
         TR_NOOP("Сохранить в HTML"),
         TR_NOOP("Сохранить в HTML|Сохранить информацию о текущем сертификате в HTML-файл"), {});
-    actVerify = makeAction(TR_NOOP("Проверить"),
-                           TR_NOOP("Проверить|Проверить цепочку сертификатов"), {});
+    actVerify =
+        makeAction(TR_NOOP("Проверить"), TR_NOOP("Проверить|Проверить цепочку сертификатов"), {});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -136,7 +137,8 @@ TChainViewForm::TChainViewForm(QWidget* owner, TCXCertsChain& chain, bool confir
     lv1_ = new TCAdvancedListView(left);
     lv1_->setObjectName(QStringLiteral("lv1"));
     lv1_->setColumnCount(2);
-    lv1_->setHeaderLabels({vdnTranslateStringW("Владелец"), vdnTranslateStringW("Сер. № издателя")});
+    lv1_->setHeaderLabels(
+        {vdnTranslateStringW("Владелец"), vdnTranslateStringW("Сер. № издателя")});
     lv1_->setColumnWidth(0, 230);
     lv1_->setColumnWidth(1, 230);
     lv1_->setRootIsDecorated(false);
@@ -145,9 +147,9 @@ TChainViewForm::TChainViewForm(QWidget* owner, TCXCertsChain& chain, bool confir
     auto* treePanel = new QWidget(left);
     auto* treeLayout = new QVBoxLayout(treePanel);
     treeLayout->setContentsMargins(2, 2, 2, 2);
-    lbl1_ = new QLabel(vdnTranslateStringW("Цепочка сертификатов ключа \r\nвладельца")
-                           .remove(QLatin1Char('\r')),
-                       treePanel);
+    lbl1_ = new QLabel(
+        vdnTranslateStringW("Цепочка сертификатов ключа \r\nвладельца").remove(QLatin1Char('\r')),
+        treePanel);
     tv1_ = new QTreeWidget(treePanel);
     tv1_->setHeaderHidden(true);
     tv1_->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -327,8 +329,8 @@ void TChainViewForm::okExecute() {
     const TResult status = chain_.verify(index);
     if (isErrorCode(status)) {
         showMessage(QString::fromUtf8(tcs::format(
-                        vdnTranslateString("Проверка %d-того сертификата цепочки !\n %s!"),
-                        index, BLIB_GetTextMessage(status).c_str())),
+                        vdnTranslateString("Проверка %d-того сертификата цепочки !\n %s!"), index,
+                        BLIB_GetTextMessage(status).c_str())),
                     mkError);
         return;
     }
@@ -387,8 +389,8 @@ void TChainViewForm::saveExecute() {
         return;
     }
     if (isErrorCode(chain_.writeP7(path.toStdString(), false))) {
-        showMessage(vdnTranslateStringW("Ошибка записи цепочки в файл ") + QLatin1Char('"') +
-                        path + QStringLiteral("\"!"),
+        showMessage(vdnTranslateStringW("Ошибка записи цепочки в файл ") + QLatin1Char('"') + path +
+                        QStringLiteral("\"!"),
                     mkError);
         return;
     }
@@ -407,4 +409,8 @@ void TChainViewForm::addExecute() {
 bool showCertChain(TCXCertsChain& chain, bool confirm) {
     TChainViewForm form(nullptr, chain, confirm);
     return form.exec() == kModalOk;
+}
+
+void TChainViewForm::reject() {
+    done(kModalCancel);
 }

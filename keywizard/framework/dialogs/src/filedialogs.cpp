@@ -73,9 +73,9 @@ bool askCertificateFileToSave(QString& path) {
 }
 
 bool askRequestFileToSave(QString& path, const char* title) {
-    return saveFileDialog(
-        path, title != nullptr ? title : TR_NOOP("Запись запроса"),
-        TR_NOOP("Файлы зарегистрированных заявок (*.rq7)|*.rq7|Все файлы|*.*"), "rq7");
+    return saveFileDialog(path, title != nullptr ? title : TR_NOOP("Запись запроса"),
+                          TR_NOOP("Файлы зарегистрированных заявок (*.rq7)|*.rq7|Все файлы|*.*"),
+                          "rq7");
 }
 
 bool saveCertificateToFile(const TLyX509& certificate) {
@@ -102,8 +102,7 @@ bool loadCertificateFromFile(const char* title, TLyX509& certificate, bool check
             qmrShowErrorMessage(kFileErrorCode, "%s", text.c_str());
             continue;
         }
-        if (!check ||
-            checkObject(loaded, true, vdnTranslateStringW("Загрузка")) == kModalOk) {
+        if (!check || checkObject(loaded, true, vdnTranslateStringW("Загрузка")) == kModalOk) {
             certificate = loaded;
             return true;
         }

@@ -64,8 +64,7 @@ void printHtmlPage(const TCString& html, QPrinter& printer) {
     QTextDocument document;
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        document.setDefaultStyleSheet(
-            QStringLiteral("pre { font-family: Verdana, sans-serif; }"));
+        document.setDefaultStyleSheet(QStringLiteral("pre { font-family: Verdana, sans-serif; }"));
         document.setHtml(QString::fromUtf8(html));
         QGuiApplication::restoreOverrideCursor();
     }

@@ -186,8 +186,8 @@ void TCViewLyX509BaseForm::setObject(const TLyX509Base& object) {
             if (signer == nullptr) {
                 break;
             }
-            addObjectTab(*signer,
-                         QString::fromUtf8(signerTabTitle(object.getClass(), *signer)), -1);
+            addObjectTab(*signer, QString::fromUtf8(signerTabTitle(object.getClass(), *signer)),
+                         -1);
         }
     }
 }
@@ -270,4 +270,8 @@ TKeyRegFormEx::TKeyRegFormEx(QWidget* owner) : TCViewLyX509BaseForm(owner) {
     setObjectName(QStringLiteral("KeyRegFormEx"));
     setWindowTitle(vdnTranslateStringW("Регистрация сертификата"));
     setMinimumSize(716, 518);
+}
+
+void TKeyViewFormEx::reject() {
+    done(kModalCancel);
 }

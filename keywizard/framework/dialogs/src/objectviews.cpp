@@ -6,6 +6,7 @@
 #include "dialogs/htmlviewer.h"
 #include "dialogs/keyviewform.h"
 #include "dialogs/viewrules.h"
+#include "framework/dialogowner.h"
 #include "framework/translate.h"
 #include "pkicore/asn1base.h"
 
@@ -14,6 +15,7 @@ int showHtmlPage(const TCString& html, const QString& caption, int mode) {
     form.setWindowTitle(caption);
     form.showPage(html);
     form.setButtonMode(mode);
+    centreOnOwner(&form, dialogOwner());
     return form.exec();
 }
 
@@ -22,8 +24,7 @@ int checkObject(const TLyX509Base& object, bool confirm, const QString& what) {
                       QString::fromUtf8(checkObjectCaption(object)), what);
 }
 
-int viewObject(const TLyX509Base& object, int mode, const QString& caption,
-               const QString& prefix) {
+int viewObject(const TLyX509Base& object, int mode, const QString& caption, const QString& prefix) {
     const QString title = prefix + QLatin1Char(' ') + caption;
     TCViewLyX509BaseForm form(nullptr);
     form.setObject(object);
@@ -32,6 +33,7 @@ int viewObject(const TLyX509Base& object, int mode, const QString& caption,
     }
     form.setWindowTitle(title);
     form.setButtonMode(mode);
+    centreOnOwner(&form, dialogOwner());
     return form.exec();
 }
 
@@ -64,5 +66,6 @@ int reviewRequests(const std::vector<const TLyX509Base*>& requests, const QStrin
         }
     }
     form.setWindowTitle(caption);
+    centreOnOwner(&form, dialogOwner());
     return form.exec();
 }

@@ -79,8 +79,7 @@ TMakePasswordForm::TMakePasswordForm(QWidget* owner, const QString& title)
     connect(Button2_, &QPushButton::clicked, this, [this] { done(kModalCancel); });
     Button1_->setEnabled(minLength_ == 0);
 
-    connect(PasswordEdit_, &QLineEdit::textChanged, this,
-            [this] { editChanged(PasswordEdit_); });
+    connect(PasswordEdit_, &QLineEdit::textChanged, this, [this] { editChanged(PasswordEdit_); });
     connect(PasswordConfirm_, &QLineEdit::textChanged, this,
             [this] { editChanged(PasswordConfirm_); });
 

@@ -127,8 +127,7 @@ void TNctxLoadPaswordPrompt::passwordChanged() {
     const QString pathText = QString::fromUtf8(frame_->path());
     frame_->setToolTip(pathText);
     TCString password = secretText(PasswordEdit_);
-    Button1_->setEnabled(
-        promptOkEnabled(passwordVisible_, password, minLength_, frame_->path()));
+    Button1_->setEnabled(promptOkEnabled(passwordVisible_, password, minLength_, frame_->path()));
     wipeString(password);
 }
 
@@ -150,8 +149,8 @@ void TNctxLoadPaswordPrompt::Button1Click() {
     }
 }
 
-bool promptKeyContainer(const char* title, char* pathOut, char* passwordBuffer,
-                        std::uint32_t flags, const char* historyName, int keyKind) {
+bool promptKeyContainer(const char* title, char* pathOut, char* passwordBuffer, std::uint32_t flags,
+                        const char* historyName, int keyKind) {
     QWidget* owner = dialogOwner();
     TNctxLoadPaswordPrompt dialog(owner, QString::fromUtf8(title));
     if (passwordBuffer == nullptr) {
@@ -182,9 +181,12 @@ bool promptKeyContainer(const char* title, char* pathOut, char* passwordBuffer,
     return true;
 }
 
-TResult loadContainerWithPrompt(const char* what, const TCContainerLoad& load,
-                                std::uint32_t flags, char* passwordBuffer,
-                                const char* historyName) {
+TResult loadContainerWithPrompt(const char* what, const TCContainerLoad& load, std::uint32_t flags,
+                                char* passwordBuffer, const char* historyName) {
     TCQtWizardDialogs dialogs;
     return dialogs.loadContainerWithPrompt(what, load, flags, passwordBuffer, historyName);
+}
+
+void TNctxLoadPaswordPrompt::reject() {
+    done(kModalCancel);
 }

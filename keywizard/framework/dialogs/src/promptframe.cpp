@@ -27,7 +27,7 @@ namespace {
 constexpr std::uint32_t kTraceMask = 0x20004000u;
 
 class TCQtPromptAsker : public TCPromptAsker {
-public:
+  public:
     void error(const TCString& text) override {
         MessageView(QString::fromUtf8(text), mkError, msgButton(MsgButton::Ok));
     }
@@ -98,8 +98,9 @@ TCtxPtromptFrame::TCtxPtromptFrame(QWidget* parent, std::shared_ptr<TCKeyDevices
     cmpstrg1_->StorePosition = true;
     cmpstrg1_->SetStoredProps({QStringLiteral("flbx1.Checked")});
     QWidget* active = QApplication::activeWindow();
-    if (active != nullptr && active != parent && active->objectName() != QString()) {
+    if (active != nullptr && active != window() && !active->objectName().isEmpty()) {
         cmpstrg1_->ValueName = active->objectName() + QStringLiteral("_prFrm");
+        cmpstrg1_->restore();
     }
 }
 
@@ -155,7 +156,8 @@ void TCtxPtromptFrame::init(const TCString& historyName) {
     hstEditFN_->setSaveHistory(true);
     hstEditFN_->loadHistory();
     if (!writeMode()) {
-        cmpstrg1_->SetStoredProps({QStringLiteral("flbx1.Checked"), QStringLiteral("hstEditFN.HText")});
+        cmpstrg1_->SetStoredProps(
+            {QStringLiteral("flbx1.Checked"), QStringLiteral("hstEditFN.HText")});
     }
     cmpstrg1_->restore();
     shownType_ = deviceType();
@@ -229,8 +231,8 @@ void TCtxPtromptFrame::Button3Click() {
         QFileDialog dialog(window(), window()->windowTitle());
         dialog.setAcceptMode(writeMode() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setDefaultSuffix(QStringLiteral("pfx"));
-        dialog.setNameFilters(qtNameFilters(
-            vdnTranslateStringW("Файловые контейнеры(*.pfx)|*.pfx|Все файлы|*.*")));
+        dialog.setNameFilters(
+            qtNameFilters(vdnTranslateStringW("Файловые контейнеры(*.pfx)|*.pfx|Все файлы|*.*")));
         if (!path().empty()) {
             dialog.selectFile(QString::fromUtf8(path()));
         }
@@ -253,7 +255,8 @@ void TCtxPtromptFrame::Button3Click() {
     } else {
         asker_->trace("**Button3Click, Call LyX_GetDevicesList");
         const auto list = devices_->devicesList(current);
-        asker_->trace(tcs::format("**LyX_GetDevicesList result: %d", static_cast<int>(list.size())));
+        asker_->trace(
+            tcs::format("**LyX_GetDevicesList result: %d", static_cast<int>(list.size())));
         chosen = current;
         if (!selectDevice(list, chosen)) {
             return;

@@ -27,10 +27,10 @@ const TCDialogAnswer* TCScriptedWizardDialogs::take(TCDialogAnswer::Kind kind,
 }
 
 bool TCScriptedWizardDialogs::promptKeyContainer(const char* title, char* pathOut,
-                                                 char* passwordBuffer, std::uint32_t,
-                                                 const char*, int) {
-    const auto* answer = take(TCDialogAnswer::Prompt,
-                              QStringLiteral("prompt: ") + QString::fromUtf8(title));
+                                                 char* passwordBuffer, std::uint32_t, const char*,
+                                                 int) {
+    const auto* answer =
+        take(TCDialogAnswer::Prompt, QStringLiteral("prompt: ") + QString::fromUtf8(title));
     if (answer == nullptr || !answer->accept) {
         return false;
     }
@@ -42,8 +42,8 @@ bool TCScriptedWizardDialogs::promptKeyContainer(const char* title, char* pathOu
 }
 
 int TCScriptedWizardDialogs::askNewPassword(char* passwordOut, const char* title) {
-    const auto* answer = take(TCDialogAnswer::NewPassword,
-                              QStringLiteral("password: ") + QString::fromUtf8(title));
+    const auto* answer =
+        take(TCDialogAnswer::NewPassword, QStringLiteral("password: ") + QString::fromUtf8(title));
     if (answer == nullptr || !answer->accept) {
         return 1;
     }

@@ -24,13 +24,6 @@ TCDeviceSortOrder sharedSortOrder;
 
 }  // namespace
 
-TCDeviceSortOrder nextDeviceSortOrder(TCDeviceSortOrder current, int clickedColumn) {
-    if (current.column == clickedColumn) {
-        return {clickedColumn, !current.ascending};
-    }
-    return {clickedColumn, true};
-}
-
 TSelDevForm::TSelDevForm(QWidget* owner, bool threeColumns)
     : QDialog(owner), threeColumns_(threeColumns) {
     setObjectName(QStringLiteral("SelDevForm"));
@@ -73,7 +66,8 @@ TSelDevForm::TSelDevForm(QWidget* owner, bool threeColumns)
     Button1_ = new QPushButton(act1_->text(), this);
     Button1_->setDefault(true);
     connect(Button1_, &QPushButton::clicked, act1_, &QAction::trigger);
-    connect(act1_, &QAction::changed, Button1_, [this] { Button1_->setEnabled(act1_->isEnabled()); });
+    connect(act1_, &QAction::changed, Button1_,
+            [this] { Button1_->setEnabled(act1_->isEnabled()); });
     Button2_ = new QPushButton(vdnTranslateStringW("Отменить"), this);
     connect(Button2_, &QPushButton::clicked, this, [this] { done(kModalCancel); });
     buttons->addWidget(Button1_);
@@ -107,8 +101,7 @@ void TSelDevForm::fill(const std::vector<TCDeviceEntry>& list) {
     }
     if (!threeColumns_) {
         lv1_->resizeColumnToContents(0);
-        lv1_->setColumnWidth(0, std::max(lv1_->columnWidth(0),
-                                         lv1_->header()->sectionSizeHint(0)));
+        lv1_->setColumnWidth(0, std::max(lv1_->columnWidth(0), lv1_->header()->sectionSizeHint(0)));
     }
     TCDeviceSortOrder order;
     {
@@ -137,7 +130,8 @@ void TSelDevForm::sortBy(int column) {
         items << lv1_->takeTopLevelItem(0);
     }
     std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        const int compared = QString::compare(a->text(column), b->text(column), Qt::CaseInsensitive);
+        const int compared =
+            QString::compare(a->text(column), b->text(column), Qt::CaseInsensitive);
         return order.ascending ? compared < 0 : compared > 0;
     });
     lv1_->addTopLevelItems(items);
@@ -175,4 +169,8 @@ const TCP11Slot* selectDeviceSlot(const std::vector<TCDeviceEntry>& list) {
         return nullptr;
     }
     return form.selectedEntry()->slot;
+}
+
+void TSelDevForm::reject() {
+    done(kModalCancel);
 }

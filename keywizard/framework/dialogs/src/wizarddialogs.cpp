@@ -14,8 +14,8 @@ TResult TCWizardDialogs::loadContainerWithPrompt(const char* what, const TCConta
                                                  std::uint32_t flags, char* passwordBuffer,
                                                  const char* historyName) {
     keyDevices()->initLib();
-    const TCString title = tcs::format(vdnTranslateString("Загрузка контейнера %s"),
-                                       vdnTranslateString(what));
+    const TCString title =
+        tcs::format(vdnTranslateString("Загрузка контейнера %s"), vdnTranslateString(what));
     char localPassword[kPromptPasswordSize] = {};
     char* password = passwordBuffer != nullptr ? passwordBuffer : localPassword;
     password[0] = '\0';
@@ -32,9 +32,9 @@ TResult TCWizardDialogs::loadContainerWithPrompt(const char* what, const TCConta
     return result;
 }
 
-bool TCQtWizardDialogs::promptKeyContainer(const char* title, char* pathOut,
-                                           char* passwordBuffer, std::uint32_t flags,
-                                           const char* historyName, int keyKind) {
+bool TCQtWizardDialogs::promptKeyContainer(const char* title, char* pathOut, char* passwordBuffer,
+                                           std::uint32_t flags, const char* historyName,
+                                           int keyKind) {
     return ::promptKeyContainer(title, pathOut, passwordBuffer, flags, historyName, keyKind);
 }
 

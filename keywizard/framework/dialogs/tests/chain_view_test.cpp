@@ -21,8 +21,8 @@
 namespace {
 
 struct TwoLevels {
-    testpki::Issued ca = testpki::makeCert({.commonName = "Test CA", .subjectSerial = "CA-01",
-                                             .ca = true});
+    testpki::Issued ca =
+        testpki::makeCert({.commonName = "Test CA", .subjectSerial = "CA-01", .ca = true});
     testpki::Issued holder =
         testpki::makeCert({.commonName = "Іваненко Іван", .subjectSerial = "UA-7"}, &ca);
 };
@@ -31,7 +31,7 @@ struct TwoLevels {
 
 class ChainViewTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(home_.isValid());
         qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
@@ -154,7 +154,7 @@ private slots:
         QVERIFY(isSuccessCode(chain.verify(failing)));
     }
 
-private:
+  private:
     QTemporaryDir home_;
 };
 

@@ -18,7 +18,7 @@
 namespace {
 
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kwdlg-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -26,13 +26,13 @@ public:
     ~ScratchDir() { std::filesystem::remove_all(path_); }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Two device types besides files: 'T' (a token reader) and the HSM type.
 class FakeDevices : public TCKeyDevices {
-public:
+  public:
     void initLib() override {}
     void setProgress(std::function<void(const TCString&)>, std::function<void()>) override {}
     std::vector<TCDeviceType> supportedDevices() override {
@@ -66,7 +66,7 @@ public:
 
 // Answers questions in order and records every message.
 class ScriptedAsker : public TCPromptAsker {
-public:
+  public:
     void error(const TCString& text) override { shown.push_back("error: " + text); }
     bool askYesNo(const TCString& text) override { return answer("yesno: " + text); }
     bool askOkCancel(const TCString& text) override { return answer("okcancel: " + text); }
@@ -87,7 +87,7 @@ public:
     std::deque<bool> answers;
     std::vector<TCString> shown;
 
-private:
+  private:
     bool answer(const TCString& question) {
         shown.push_back(question);
         if (answers.empty()) {
@@ -101,7 +101,7 @@ private:
 };
 
 class PromptChecksTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setCurrentLanguageID(kLangRussian); }
     void TearDown() override { resetCurrentLanguageID(); }
     FakeDevices devices;
@@ -142,8 +142,8 @@ TEST(PromptDeviceTypes, HsmNeedsItsOptionBit) {
         std::uint32_t options;
         std::size_t offered;
     };
-    const Case cases[] = {{false, 0, 2},  {false, 8, 3},  {false, 16, 2},
-                          {true, 8, 2},   {true, 16, 3},  {true, 24, 3}};
+    const Case cases[] = {{false, 0, 2}, {false, 8, 3}, {false, 16, 2},
+                          {true, 8, 2},  {true, 16, 3}, {true, 24, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "write " << c.write << " options " << c.options);
         EXPECT_EQ(offeredDeviceTypes(devices.supportedDevices(), c.write, c.options).size(),
@@ -159,6 +159,18 @@ TEST(PromptHistory, NamesAndSwitching) {
     EXPECT_EQ(switchedHistoryEntry(history, "b.pfx"), 0);
     EXPECT_EQ(switchedHistoryEntry(history, "c.pfx"), -1);
     EXPECT_EQ(switchedHistoryEntry({"a.pfx"}, "a.pfx"), -1);
+}
+
+TEST(DeviceList, HeaderClicksSortAndReverse) {
+    TCDeviceSortOrder order;  // column 0, ascending at first
+    order = nextDeviceSortOrder(order, 0);
+    EXPECT_EQ(order.column, 0);
+    EXPECT_FALSE(order.ascending);
+    order = nextDeviceSortOrder(order, 2);
+    EXPECT_EQ(order.column, 2);
+    EXPECT_TRUE(order.ascending);
+    order = nextDeviceSortOrder(order, 2);
+    EXPECT_FALSE(order.ascending);
 }
 
 TEST(PromptOkButton, PasswordLengthAndPath) {
@@ -260,8 +272,8 @@ TEST(PasswordRules, SaveButton) {
         bool enabled;
     };
     const Case cases[] = {
-        {"1234567", "1234567", false},    // below the minimum even when equal
-        {"12345678", "12345678", true},   {"12345678", "12345679", false},
+        {"1234567", "1234567", false},  // below the minimum even when equal
+        {"12345678", "12345678", true},    {"12345678", "12345679", false},
         {"Abcdefgh", "abcdefgh", false},  // case-sensitive
         {"пароль12", "пароль12", true},   // characters, not bytes
         {"1234567890", "12345678", false},
@@ -293,9 +305,9 @@ TEST(PasswordRules, HotKeysFillOnlyConfiguredPasswords) {
 }
 
 TEST(ChainRules, ImagesFirstMatchWins) {
-    const std::pair<std::uint32_t, int> cases[] = {
-        {0x400 | 0x1, 13}, {0x1 | 0x2000, 14}, {0x2000, 11}, {0x20000 | 0x10000, 9},
-        {0x10000, 8},      {0, 12}};
+    const std::pair<std::uint32_t, int> cases[] = {{0x400 | 0x1, 13}, {0x1 | 0x2000, 14},
+                                                   {0x2000, 11},      {0x20000 | 0x10000, 9},
+                                                   {0x10000, 8},      {0, 12}};
     for (const auto& [flags, image] : cases) {
         SCOPED_TRACE(flags);
         EXPECT_EQ(certificateImageIndex(flags), image);
@@ -307,9 +319,9 @@ TEST(ChainRules, ImagesFirstMatchWins) {
 
 TEST(ChainRules, NoTwoSeparatorsSideBySide) {
     // [ok hidden][cancel] | [load hidden][add hidden][save hidden] | [crt hidden][print] | [verify]
-    const std::vector<TCToolButtonState> bar = {
-        {false, false}, {false, true}, {true, true},  {false, false}, {false, false},
-        {false, false}, {true, true},  {false, false}, {false, true},  {true, true},
-        {false, true},  {true, true}};
+    const std::vector<TCToolButtonState> bar = {{false, false}, {false, true},  {true, true},
+                                                {false, false}, {false, false}, {false, false},
+                                                {true, true},   {false, false}, {false, true},
+                                                {true, true},   {false, true},  {true, true}};
     EXPECT_EQ(redundantSeparators(bar), std::vector<int>{2});
 }

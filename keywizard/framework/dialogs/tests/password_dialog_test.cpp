@@ -16,7 +16,7 @@
 
 class PasswordDialogTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(home_.isValid());
         qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
@@ -28,9 +28,12 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("seven characters, equal") << "1234567" << "1234567" << false;
-        QTest::newRow("eight, equal") << "12345678" << "12345678" << true;
-        QTest::newRow("different, long") << "1234567890ab" << "1234567890aB" << false;
+        QTest::newRow("seven characters, equal") << "1234567"
+                                                 << "1234567" << false;
+        QTest::newRow("eight, equal") << "12345678"
+                                      << "12345678" << true;
+        QTest::newRow("different, long") << "1234567890ab"
+                                         << "1234567890aB" << false;
     }
     void saveButtonNeedsMinimumAndEqualTexts() {
         QFETCH(QString, first);
@@ -112,7 +115,7 @@ private slots:
         setQuickFillPasswords({});
     }
 
-private:
+  private:
     QTemporaryDir home_;
 };
 

@@ -35,20 +35,24 @@ void answerPrompt(const QString& path, const QString& password) {
 
 class PromptTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(home_.isValid());
         qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
         setCurrentLanguageID(kLangRussian);
         QVERIFY(setPassMinMax(8, 32, ""));
+        setKeyDevices(std::make_shared<TCFileKeyDevices>());
     }
 
     void filePathsAreAcceptedAsPfx_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("accepted");
-        QTest::newRow("no extension") << "ivanov" << "ivanov.pfx";
-        QTest::newRow(".nctx") << "ivanov.nctx" << "ivanov.pfx";
-        QTest::newRow(".pfx") << "ivanov.pfx" << "ivanov.pfx";
+        QTest::newRow("no extension") << "ivanov"
+                                      << "ivanov.pfx";
+        QTest::newRow(".nctx") << "ivanov.nctx"
+                               << "ivanov.pfx";
+        QTest::newRow(".pfx") << "ivanov.pfx"
+                              << "ivanov.pfx";
     }
     void filePathsAreAcceptedAsPfx() {
         QFETCH(QString, typed);
@@ -58,8 +62,8 @@ private slots:
         answerPrompt(folder + '/' + typed, QStringLiteral("password1"));
         char path[kContainerPathSize] = {};
         char password[kPromptPasswordSize] = {};
-        QVERIFY(promptKeyContainer("Загрузка контейнера личных ключей", path, password, 0,
-                                   nullptr, 0));
+        QVERIFY(
+            promptKeyContainer("Загрузка контейнера личных ключей", path, password, 0, nullptr, 0));
         QCOMPARE(QString::fromUtf8(path), folder + '/' + accepted);
         QCOMPARE(QByteArray(password), QByteArray("password1"));
     }
@@ -69,14 +73,12 @@ private slots:
         whenModalShown([](QWidget* modal) {
             auto* dialog = qobject_cast<TNctxLoadPaswordPrompt*>(modal);
             QVERIFY(dialog != nullptr);
-            QCOMPARE(dialog->windowTitle(),
-                     QStringLiteral("Загрузка контейнера личных ключей"));
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Загрузка контейнера личных ключей"));
             dialog->cancelButton()->click();
         });
         char password[kPromptPasswordSize] = "stale";
         const TResult result = loadContainerWithPrompt(
-            "личных ключей",
-            TCContainerLoad([&loads](const char*, const char*) {
+            "личных ключей", TCContainerLoad([&loads](const char*, const char*) {
                 ++loads;
                 return kResultOk;
             }),
@@ -92,8 +94,7 @@ private slots:
         QByteArray loadedPath;
         QByteArray loadedPassword;
         const TResult result = loadContainerWithPrompt(
-            "личных ключей",
-            TCContainerLoad([&](const char* path, const char* password) {
+            "личных ключей", TCContainerLoad([&](const char* path, const char* password) {
                 loadedPath = path;
                 loadedPassword = password;
                 return kResultOk;
@@ -101,6 +102,24 @@ private slots:
         QCOMPARE(result, kResultOk);
         QCOMPARE(QString::fromUtf8(loadedPath), file + QStringLiteral(".pfx"));
         QCOMPARE(loadedPassword, QByteArray("secret-pw"));
+    }
+
+    void lastPathComesBackWhenReading() {
+        const QString file = home_.path() + QStringLiteral("/sydorenko.pfx");
+        answerPrompt(file, QStringLiteral("password1"));
+        char path[kContainerPathSize] = {};
+        char password[kPromptPasswordSize] = {};
+        QVERIFY(promptKeyContainer("Загрузка", path, password, 0, "Last", 0));
+        QString shown;
+        whenModalShown([&shown, file](QWidget* modal) {
+            auto* dialog = qobject_cast<TNctxLoadPaswordPrompt*>(modal);
+            QVERIFY(dialog != nullptr);
+            shown = QString::fromUtf8(dialog->frame()->path());
+            QVERIFY(dialog->frame()->historyEdit()->history().entries().contains(file));
+            dialog->cancelButton()->click();
+        });
+        QVERIFY(!promptKeyContainer("Загрузка", path, password, 0, "Last", 0));
+        QCOMPARE(shown, file);
     }
 
     void shortPasswordKeepsOkDisabled() {
@@ -152,7 +171,7 @@ private slots:
         QVERIFY(!promptKeyContainer("Запись", path, password, PROMPT_WRITE, nullptr, 0));
     }
 
-private:
+  private:
     QTemporaryDir home_;
 };
 

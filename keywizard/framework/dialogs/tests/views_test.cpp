@@ -12,11 +12,30 @@
 #include "dialogs/objectviews.h"
 #include "framework/translate.h"
 #include "modalhelper.h"
+#include "pkicore/crl.h"
 #include "testpki.h"
+
+namespace {
+
+// A revocation list of the CA with `entries` serials (1, 2, ...).
+TLyXCrl crlWithEntries(const testpki::Issued& ca, int entries) {
+    std::vector<testpki::Issued> revoked(static_cast<std::size_t>(entries));
+    std::vector<std::pair<const testpki::Issued*, int>> list;
+    for (int i = 0; i < entries; ++i) {
+        testpki::Issued& entry = revoked[static_cast<std::size_t>(i)];
+        entry.cert.reset(X509_new());
+        ASN1_INTEGER_set(X509_get_serialNumber(entry.cert.get()), 0x100000 + i);
+        list.emplace_back(&entry, -1);
+    }
+    const auto crl = testpki::makeCrl(ca, list);
+    return TLyXCrl(crl.get());
+}
+
+}  // namespace
 
 class ViewsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(home_.isValid());
         qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
@@ -30,7 +49,8 @@ private slots:
             auto* form = qobject_cast<TCViewLyX509BaseForm*>(modal);
             QVERIFY(form != nullptr);
             QVERIFY(form->windowTitle().startsWith(QStringLiteral("Загрузка ")));
-            QVERIFY(form->windowTitle().endsWith(QStringLiteral(", владелец - \"Петренко Петро\"")));
+            QVERIFY(
+                form->windowTitle().endsWith(QStringLiteral(", владелец - \"Петренко Петро\"")));
             QVERIFY(form->note()->isVisible());
             QVERIFY(form->viewer()->toPlainText().contains(QStringLiteral("Петренко Петро")));
             // Not signed by an attached certificate: one page, no tabs.
@@ -58,6 +78,26 @@ private slots:
         QCOMPARE(form.currentObject()->ownerName(), std::string("Test CA"));
     }
 
+    void revocationListEntriesUpToTheLimitAreShownAtOnce() {
+        const auto ca = testpki::makeCert({.commonName = "Test CA", .ca = true});
+        const TLyXCrl atLimit = crlWithEntries(ca, 1000);
+        const std::string lastSerial = atLimit.revokedSerial(999);
+        TCViewLyX509BaseForm full(nullptr);
+        full.setObject(atLimit);
+        QVERIFY(full.keptPage().find(lastSerial) != std::string::npos);
+        QVERIFY(!full.crlElementsAction()->isVisible());
+
+        const TLyXCrl overLimit = crlWithEntries(ca, 1001);
+        TCViewLyX509BaseForm summary(nullptr);
+        summary.setObject(overLimit);
+        QVERIFY(summary.keptPage().find(overLimit.revokedSerial(1000)) == std::string::npos);
+        QVERIFY(summary.crlElementsAction()->isVisible());
+        QVERIFY(summary.crlElementsAction()->isEnabled());
+        summary.crlElementsAction()->trigger();
+        QVERIFY(summary.keptPage().find(overLimit.revokedSerial(1000)) != std::string::npos);
+        QVERIFY(!summary.crlElementsAction()->isEnabled());
+    }
+
     void reviewWithoutRequestsShowsNothing() {
         // A window shown here would block the test: nothing answers it.
         QCOMPARE(reviewRequests(std::vector<const TLyX509Base*>{}, QStringLiteral("Запросы")),
@@ -73,7 +113,8 @@ private slots:
             QCOMPARE(form->windowTitle(), QStringLiteral("Запросы"));
             QVERIFY(form->tabs() != nullptr);
             QCOMPARE(form->tabs()->count(), 2);
-            QVERIFY(form->tabs()->tabText(1).startsWith(QStringLiteral("Запрос на сертификат ключа")));
+            QVERIFY(
+                form->tabs()->tabText(1).startsWith(QStringLiteral("Запрос на сертификат ключа")));
             QVERIFY(form->tabs()->tabText(1).endsWith(QStringLiteral("\"Другий\"")));
             form->button(1)->click();
         });
@@ -90,13 +131,13 @@ private slots:
             }
             QCOMPARE(form->button(1)->text(), QStringLiteral("Закрыть"));
             QVERIFY(form->button(1)->isDefault());
-            form->button(1)->click();
+            QTest::keyClick(form, Qt::Key_Escape);  // Esc answers as "Закрыть"
         });
         QCOMPARE(showHtmlPage("<h1>Состояние</h1>", QStringLiteral("Запросы"), kViewModeClose),
                  kModalCancel);
     }
 
-private:
+  private:
     QTemporaryDir home_;
 };
 

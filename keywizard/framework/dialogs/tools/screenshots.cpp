@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <cstdlib>
 
 #include "baselib/passwords.h"
 #include "baselib/translation.h"
+#include "components/flagsbox.h"
 #include "components/historyedit.h"
 #include "dialogs/chainviewform.h"
+#include "dialogs/deviceoptions.h"
 #include "dialogs/keyviewform.h"
 #include "dialogs/passworddialog.h"
 #include "dialogs/promptdialog.h"
@@ -24,8 +27,19 @@
 namespace {
 
 class Shots {
-public:
-    Shots(QDir folder, int language) : folder_(std::move(folder)), suffix_(QStringLiteral("_%1").arg(language)) {}
+  public:
+    Shots(QDir folder, int language)
+        : folder_(std::move(folder)), suffix_(QStringLiteral("_%1").arg(language)) {}
+
+    // The window with its pop-ups, as the screen shows it.
+    void takeScreen(QWidget& window, const QWidget& popup, const QString& name) {
+        QApplication::processEvents();
+        const QRect area =
+            window.frameGeometry().united(QRect(popup.mapToGlobal(QPoint(0, 0)), popup.size()));
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(folder_.filePath(name + suffix_ + QStringLiteral(".png")));
+    }
 
     void take(QWidget& window, const QString& name) {
         window.show();
@@ -33,17 +47,9 @@ public:
         window.grab().save(folder_.filePath(name + suffix_ + QStringLiteral(".png")));
     }
 
-private:
+  private:
     QDir folder_;
     QString suffix_;
-};
-
-// A file type and a token reader type, so that the type list shows more than one choice.
-class SampleDevices : public TCFileKeyDevices {
-public:
-    std::vector<TCDeviceType> supportedDevices() override {
-        return {{TR_NOOP("Файловый контейнер"), kFileContainerType}, {"eToken", 'E'}};
-    }
 };
 
 }  // namespace
@@ -58,7 +64,7 @@ int main(int argc, char** argv) {
     setCurrentLanguageID(language);
     setGuiStyle(QStringLiteral("Light Sky Blue"), false);
     setPassMinMax(8, 32, "");
-    setKeyDevices(std::make_shared<SampleDevices>());
+    setDeviceOptions(kDevOptHsmRead | kDevOptHsmWrite);
     Shots shots(folder, language);
 
     TNctxLoadPaswordPrompt prompt(
@@ -69,6 +75,10 @@ int main(int argc, char** argv) {
     prompt.frame()->setPath("/home/ivanenko/keys/ivanenko.pfx");
     prompt.passwordEdit()->setText(QStringLiteral("password"));
     shots.take(prompt, QStringLiteral("container_prompt"));
+    prompt.frame()->typeBox()->showList();
+    shots.takeScreen(prompt, *prompt.frame()->typeBox()->list(),
+                     QStringLiteral("container_prompt_types"));
+    prompt.frame()->typeBox()->hideList();
 
     TNctxLoadPaswordPrompt pathOnly(nullptr, vdnTranslateStringW("Запись"));
     pathOnly.frame()->fillDeviceTypes();
@@ -84,8 +94,8 @@ int main(int argc, char** argv) {
     password.passwordEdit()->setText(QStringLiteral("12345678"));
     shots.take(password, QStringLiteral("new_password"));
 
-    const auto ca = testpki::makeCert({.commonName = "Demo CA", .subjectSerial = "UA-CA-1",
-                                       .ca = true});
+    const auto ca =
+        testpki::makeCert({.commonName = "Demo CA", .subjectSerial = "UA-CA-1", .ca = true});
     const auto holder = testpki::makeCert(
         {.commonName = "Іваненко Іван Іванович", .subjectSerial = "UA-1234567890"}, &ca);
     TLyX509 shown = holder.lyx();

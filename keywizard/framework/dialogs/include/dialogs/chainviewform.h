@@ -20,7 +20,9 @@ class TCXCertsChain;
 
 class TChainViewForm : public QDialog {
     Q_OBJECT
-public:
+  public:
+    // Esc and the window's close button answer Cancel.
+    void reject() override;
     // The chain stays the caller's.
     TChainViewForm(QWidget* owner, TCXCertsChain& chain, bool confirm);
 
@@ -41,7 +43,7 @@ public:
     QAction* actSaveHTML;
     QAction* actVerify;
 
-private:
+  private:
     QAction* makeAction(const char* caption, const char* hint, const QKeySequence& key);
     void fill();
     void selectRow(QTreeWidgetItem* row);

@@ -30,20 +30,18 @@ TResult loadContainerWithPrompt(const char* what, const TCContainerLoad& load,
 // Any container type with load(path, password) -> TResult (TLyX509Csp).
 template <class Container>
 TResult loadContainerWithPrompt(const char* what, Container& csp, std::uint32_t flags = 0,
-                                char* passwordBuffer = nullptr,
-                                const char* historyName = nullptr) {
-    return loadContainerWithPrompt(
-        what,
-        TCContainerLoad([&csp](const char* path, const char* password) {
-            return csp.load(path, password);
-        }),
-        flags, passwordBuffer, historyName);
+                                char* passwordBuffer = nullptr, const char* historyName = nullptr) {
+    return loadContainerWithPrompt(what,
+                                   TCContainerLoad([&csp](const char* path, const char* password) {
+                                       return csp.load(path, password);
+                                   }),
+                                   flags, passwordBuffer, historyName);
 }
 
 // The modal prompt. pathOut: kContainerPathSize bytes; passwordBuffer null means
 // PROMPT_NO_PASSWORD. True when the user accepted.
-bool promptKeyContainer(const char* title, char* pathOut, char* passwordBuffer,
-                        std::uint32_t flags, const char* historyName, int keyKind);
+bool promptKeyContainer(const char* title, char* pathOut, char* passwordBuffer, std::uint32_t flags,
+                        const char* historyName, int keyKind);
 
 // The HSM token list in selection mode (writeMode passed along), for device option 32: true
 // with the token's name, false when cancelled. Unset until the HSM token windows exist.

@@ -27,12 +27,12 @@ struct TCDeviceType {
 };
 
 struct TCDeviceEntry {
-    TCString text;                     // the device string
-    const TCP11Slot* slot = nullptr;   // HSM devices only; owned by the device layer
+    TCString text;                    // the device string
+    const TCP11Slot* slot = nullptr;  // HSM devices only; owned by the device layer
 };
 
 class TCKeyDevices {
-public:
+  public:
     virtual ~TCKeyDevices() = default;
     virtual void initLib() = 0;
     // Progress of device operations: text while one runs, end when it is over.
@@ -50,7 +50,7 @@ public:
 
 // File containers only: the type list holds the file type alone; any path is a file path.
 class TCFileKeyDevices : public TCKeyDevices {
-public:
+  public:
     void initLib() override {}
     void setProgress(std::function<void(const TCString&)>, std::function<void()>) override {}
     std::vector<TCDeviceType> supportedDevices() override;
@@ -61,7 +61,8 @@ public:
     TResult cleanStorage(const TCString&, const char*) override { return kResultOk; }
 };
 
-// The devices the prompt works with; the file-only layer until the program sets another.
+// The devices the prompt works with: the key-container library's when it is built in, else the
+// file-only layer, until the program or a test sets another.
 // Set once at start-up (or by a test); thread-safe.
 std::shared_ptr<TCKeyDevices> keyDevices();
 void setKeyDevices(std::shared_ptr<TCKeyDevices> devices);

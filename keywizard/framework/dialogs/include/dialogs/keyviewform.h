@@ -18,7 +18,9 @@ class TLyX509Base;
 
 class TKeyViewFormEx : public QDialog {
     Q_OBJECT
-public:
+  public:
+    // Esc and the window's close button answer Cancel.
+    void reject() override;
     explicit TKeyViewFormEx(QWidget* owner);
 
     // Shows the page and keeps it.
@@ -33,14 +35,14 @@ public:
     QPushButton* button(int number) const;
     QLabel* note() const { return lbl1_; }
 
-protected:
+  protected:
     virtual void printPage();
     virtual void saveHtml();
     QWidget* body_;  // holds the viewer, or the tabs that take it in
     QTextBrowser* htmlLite1_;
     TCString keptPage_;
 
-private:
+  private:
     QLabel* lbl1_;
     std::vector<QPushButton*> buttons_;
     QAction* PrintAction_;
@@ -51,7 +53,7 @@ private:
 
 class TCViewLyX509BaseForm : public TKeyViewFormEx {
     Q_OBJECT
-public:
+  public:
     explicit TCViewLyX509BaseForm(QWidget* owner);
 
     void setObject(const TLyX509Base& object);
@@ -63,11 +65,11 @@ public:
     QTabWidget* tabs() const { return pgc1_; }
     QAction* crlElementsAction() const { return actViewCRLElements_; }
 
-protected:
+  protected:
     void printPage() override;
     void saveHtml() override;
 
-private:
+  private:
     void showCrlElements();
     QTabWidget* pgc1_ = nullptr;
     QWidget* ts1_ = nullptr;
@@ -78,6 +80,6 @@ private:
 
 class TKeyRegFormEx : public TCViewLyX509BaseForm {
     Q_OBJECT
-public:
+  public:
     explicit TKeyRegFormEx(QWidget* owner);
 };

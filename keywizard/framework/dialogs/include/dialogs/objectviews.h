@@ -14,8 +14,7 @@ int showHtmlPage(const TCString& html, const QString& caption, int mode);
 // The object for checking: caption from its type and owner; confirm: "Выполнить"/"Прекратить",
 // else "Закрыть". The modal result.
 int checkObject(const TLyX509Base& object, bool confirm, const QString& what);
-int viewObject(const TLyX509Base& object, int mode, const QString& caption,
-               const QString& prefix);
+int viewObject(const TLyX509Base& object, int mode, const QString& caption, const QString& prefix);
 // 1 when printed, 0 when the print dialog was cancelled.
 int printObject(const TLyX509Base& object, bool showDialog, int copies);
 // The requests of a container for review, one tab each; the modal result, or kModalCancel

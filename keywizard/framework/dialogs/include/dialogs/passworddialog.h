@@ -12,7 +12,7 @@ class QTimer;
 
 class TMakePasswordForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     TMakePasswordForm(QWidget* owner, const QString& title);
     ~TMakePasswordForm() override;
 
@@ -26,7 +26,7 @@ public:
     void done(int result) override;
     void reject() override;
 
-private:
+  private:
     void editChanged(QLineEdit* changed);
     void fillBoth(TCString password);
     QLineEdit* PasswordEdit_;

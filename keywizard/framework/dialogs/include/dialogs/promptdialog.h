@@ -14,7 +14,9 @@ class TCtxPtromptFrame;
 
 class TNctxLoadPaswordPrompt : public QDialog {
     Q_OBJECT
-public:
+  public:
+    // Esc and the window's close button answer Cancel.
+    void reject() override;
     TNctxLoadPaswordPrompt(QWidget* owner, const QString& title);
     ~TNctxLoadPaswordPrompt() override;
 
@@ -33,7 +35,7 @@ public:
     // The OK rule after a change of the password.
     void passwordChanged();
 
-private:
+  private:
     void Button1Click();
     void fillPassword(TCString password);
     TCtxPtromptFrame* frame_;

@@ -20,7 +20,7 @@ class TCPromptAsker;
 
 class TCtxPtromptFrame : public QWidget {
     Q_OBJECT
-public:
+  public:
     TCtxPtromptFrame(QWidget* parent, std::shared_ptr<TCKeyDevices> devices);
     ~TCtxPtromptFrame() override;
 
@@ -55,10 +55,10 @@ public:
     // Ctrl+Alt+2: switches between the first two history entries.
     void switchHistoryEntry();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void updateEditor(char code);
     TCString formCaption() const;
     std::shared_ptr<TCKeyDevices> devices_;

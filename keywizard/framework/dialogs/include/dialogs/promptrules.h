@@ -32,12 +32,20 @@ bool promptOkEnabled(bool passwordVisible, const TCString& password, int minLeng
 // entry 1), or -1.
 int switchedHistoryEntry(const std::vector<TCString>& history, const TCString& current);
 
+// Sort order of the device lists: column, ascending.
+struct TCDeviceSortOrder {
+    int column = 0;
+    bool ascending = true;
+};
+// A click on a header: the same column reverses the order, another sorts it ascending.
+TCDeviceSortOrder nextDeviceSortOrder(TCDeviceSortOrder current, int clickedColumn);
+
 // Characters (not bytes) of a UTF-8 text.
 int utf8Length(const TCString& text);
 
 // What the checks ask the user. Texts are translated already.
 class TCPromptAsker {
-public:
+  public:
     virtual ~TCPromptAsker() = default;
     virtual void error(const TCString& text) = 0;
     virtual bool askYesNo(const TCString& text) = 0;
@@ -52,9 +60,8 @@ public:
 };
 
 class TCPromptChecks {
-public:
-    TCPromptChecks(TCKeyDevices& devices, TCPromptAsker& asker, std::uint32_t flags,
-                   int keyKind)
+  public:
+    TCPromptChecks(TCKeyDevices& devices, TCPromptAsker& asker, std::uint32_t flags, int keyKind)
         : devices_(devices), asker_(asker), flags_(flags), keyKind_(keyKind) {}
 
     // Accepting the prompt: accepted receives the path (".pfx" for files, the device for a bare
@@ -65,7 +72,7 @@ public:
     // A file can be made beside the container.
     bool writeAccessTest(const TCString& path);
 
-private:
+  private:
     TCKeyDevices& devices_;
     TCPromptAsker& asker_;
     std::uint32_t flags_;

@@ -5,9 +5,9 @@
 #include "baselib/types.h"
 
 struct TCQuickFillPasswords {
-    TCString password2;      // QuickFillPassword2 (password dialog, Ctrl+Alt+2)
-    TCString password3;      // QuickFillPassword3 (password dialog, Ctrl+Alt+3)
-    TCString openPassword;   // QuickFillOpenPassword (container prompt, Ctrl+Alt+3)
+    TCString password2;     // QuickFillPassword2 (password dialog, Ctrl+Alt+2)
+    TCString password3;     // QuickFillPassword3 (password dialog, Ctrl+Alt+3)
+    TCString openPassword;  // QuickFillOpenPassword (container prompt, Ctrl+Alt+3)
 };
 
 // Set once at start-up from the program's settings; thread-safe. (QuickFillPassword itself is

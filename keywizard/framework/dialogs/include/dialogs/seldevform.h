@@ -6,6 +6,7 @@
 
 #include "baselib/types.h"
 #include "dialogs/keydevices.h"
+#include "dialogs/promptrules.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -13,17 +14,11 @@ class QAction;
 class QPushButton;
 class TCCompStorage;
 
-// Shared sort order of every device list in the process: column, ascending.
-struct TCDeviceSortOrder {
-    int column = 0;
-    bool ascending = true;
-};
-// A click on a header: the same column reverses the order, another sorts it ascending.
-TCDeviceSortOrder nextDeviceSortOrder(TCDeviceSortOrder current, int clickedColumn);
-
 class TSelDevForm : public QDialog {
     Q_OBJECT
-public:
+  public:
+    // Esc and the window's close button answer Cancel.
+    void reject() override;
     // threeColumns: name, label and serial (HSM devices); else the name alone.
     TSelDevForm(QWidget* owner, bool threeColumns);
     void fill(const std::vector<TCDeviceEntry>& list);
@@ -32,7 +27,7 @@ public:
     QTreeWidget* list() const { return lv1_; }
     QAction* selectAction() const { return act1_; }
 
-private:
+  private:
     void updateActions();
     void sortBy(int column);
     QTreeWidget* lv1_;

@@ -17,12 +17,11 @@ class TLyX509Base;
 class TCXCertsChain;
 
 class TCWizardDialogs {
-public:
+  public:
     virtual ~TCWizardDialogs() = default;
     // promptKeyContainer; pathOut kContainerPathSize bytes, passwordBuffer 33 bytes or null.
     virtual bool promptKeyContainer(const char* title, char* pathOut, char* passwordBuffer,
-                                    std::uint32_t flags, const char* historyName,
-                                    int keyKind) = 0;
+                                    std::uint32_t flags, const char* historyName, int keyKind) = 0;
     // askNewPassword: 0 saved, 1 cancelled.
     virtual int askNewPassword(char* passwordOut, const char* title) = 0;
     virtual int checkObject(const TLyX509Base& object, bool confirm, const QString& what) = 0;
@@ -34,8 +33,7 @@ public:
     virtual bool askCertificateFileToLoad(QString& path, const char* title) = 0;
     virtual bool openFileDialog(QString& path, const char* title, const char* filter,
                                 const char* defaultExt) = 0;
-    virtual bool loadCertificateFromFile(const char* title, TLyX509& certificate,
-                                         bool check) = 0;
+    virtual bool loadCertificateFromFile(const char* title, TLyX509& certificate, bool check) = 0;
     virtual bool showCertChain(TCXCertsChain& chain, bool confirm) = 0;
 
     // loadContainerWithPrompt on these dialogs: the prompt, then the load; a failed load is
@@ -47,7 +45,7 @@ public:
 
 // The real windows.
 class TCQtWizardDialogs : public TCWizardDialogs {
-public:
+  public:
     bool promptKeyContainer(const char* title, char* pathOut, char* passwordBuffer,
                             std::uint32_t flags, const char* historyName, int keyKind) override;
     int askNewPassword(char* passwordOut, const char* title) override;
@@ -67,15 +65,15 @@ public:
 // One scripted answer. Which fields count depends on the dialog it answers.
 struct TCDialogAnswer {
     enum Kind {
-        Prompt,        // accept, path, password
-        NewPassword,   // accept, password
-        CheckObject,   // result
-        HtmlPage,      // result
-        Print,         // result
-        Review,        // result
-        FileDialog,    // accept, path (request save, certificate load, open)
+        Prompt,           // accept, path, password
+        NewPassword,      // accept, password
+        CheckObject,      // result
+        HtmlPage,         // result
+        Print,            // result
+        Review,           // result
+        FileDialog,       // accept, path (request save, certificate load, open)
         LoadCertificate,  // accept, path: the certificate is read from path
-        CertChain,     // accept
+        CertChain,        // accept
     };
     Kind kind;
     bool accept = true;
@@ -87,7 +85,7 @@ struct TCDialogAnswer {
 // Answers the dialogs from a queue, in order. A call whose kind does not match the next answer,
 // or a call on an empty queue, is recorded as a mismatch and answered "cancel".
 class TCScriptedWizardDialogs : public TCWizardDialogs {
-public:
+  public:
     void push(TCDialogAnswer answer) { answers_.push_back(std::move(answer)); }
     bool allAnswered() const { return answers_.empty(); }
     // "kind: title" of every call, in order, and the calls that found no matching answer.
@@ -109,7 +107,7 @@ public:
     bool loadCertificateFromFile(const char* title, TLyX509& certificate, bool check) override;
     bool showCertChain(TCXCertsChain& chain, bool confirm) override;
 
-private:
+  private:
     // The next answer when it is of this kind; null (and a mismatch) otherwise.
     const TCDialogAnswer* take(TCDialogAnswer::Kind kind, const QString& call);
     std::deque<TCDialogAnswer> answers_;

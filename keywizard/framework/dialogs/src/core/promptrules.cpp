@@ -60,6 +60,13 @@ TCString promptHistoryBaseName(const TCString& programName, const TCString& hist
     return programName + historyName + (writeMode ? "_Sv" : "");
 }
 
+TCDeviceSortOrder nextDeviceSortOrder(TCDeviceSortOrder current, int clickedColumn) {
+    if (current.column == clickedColumn) {
+        return {clickedColumn, !current.ascending};
+    }
+    return {clickedColumn, true};
+}
+
 int utf8Length(const TCString& text) {
     int count = 0;
     for (unsigned char c : text) {
@@ -123,8 +130,8 @@ bool TCPromptChecks::checkOverwrite(const TCString& path, const char* password) 
         const TResult found = devices_.fileExistsEx(path, password, keyKind_);
         asker_.trace(tcs::format("**LyX_FileExistsEx result: %d ", static_cast<int>(found)));
         if (found != kKeysAbsent && found != kKeysPresent) {
-            asker_.libraryError(found,
-                                formatted(TR_NOOP("Поиск аналогичных ключей на носителе '%s'"), path));
+            asker_.libraryError(
+                found, formatted(TR_NOOP("Поиск аналогичных ключей на носителе '%s'"), path));
             return false;
         }
         present = found == kKeysPresent;
@@ -137,16 +144,19 @@ bool TCPromptChecks::checkOverwrite(const TCString& path, const char* password) 
             formatted(TR_NOOP("Заменить обнаруженный файл контейнера личных ключей '%s'?"), path));
     }
     if (!path.empty() && path[0] == kHsmDeviceType) {
-        asker_.inform(formatted(TR_NOOP("На HSM-токене '%s' обнаружены сгенерированные ранее ключи.\nДля повторного "
-            "использования токена необходимо произвести инициализацию носителя в окне работы "
-            "со списком HSM-токенов."),
+        asker_.inform(formatted(
+            TR_NOOP(
+                "На HSM-токене '%s' обнаружены сгенерированные ранее ключи.\nДля повторного "
+                "использования токена необходимо произвести инициализацию носителя в окне работы "
+                "со списком HSM-токенов."),
             path));
         return false;
     }
-    if (!asker_.askOkCancel(formatted(TR_NOOP("На носителе '%s' обнаружены ключи аналогичного "
-                                      "назначения.\nПеред записью ключей носитель будет очищен "
-                                      "от аналогичных данных."),
-                                      path))) {
+    if (!asker_.askOkCancel(
+            formatted(TR_NOOP("На носителе '%s' обнаружены ключи аналогичного "
+                              "назначения.\nПеред записью ключей носитель будет очищен "
+                              "от аналогичных данных."),
+                      path))) {
         return false;
     }
     return isSuccessCode(devices_.cleanStorage(path, password));
@@ -159,8 +169,10 @@ bool TCPromptChecks::writeAccessTest(const TCString& path) {
     const TCString probe = path + ".tmp";
     const int handle = openFile(probe, kOpenCreate);
     if (handle < 0) {
-        asker_.error(formatted(TR_NOOP("Программе не удалось создать тестовый файл в указанной в пути к контейнеру: '%s' "
-            "папке. Проверьте доступность данной папки для записи или введите другой путь."),
+        asker_.error(formatted(
+            TR_NOOP(
+                "Программе не удалось создать тестовый файл в указанной в пути к контейнеру: '%s' "
+                "папке. Проверьте доступность данной папки для записи или введите другой путь."),
             path));
         return false;
     }

@@ -7,6 +7,9 @@
 #include "dialogs/deviceoptions.h"
 #include "dialogs/keydevices.h"
 #include "dialogs/quickfill.h"
+#if KW_DIALOGS_HAVE_PKIAPI
+#include "dialogs/pkiapidevices.h"
+#endif
 
 namespace {
 
@@ -44,7 +47,11 @@ TCQuickFillPasswords quickFillPasswords() {
 std::shared_ptr<TCKeyDevices> keyDevices() {
     std::lock_guard lock(settingsLock);
     if (!devices) {
+#if KW_DIALOGS_HAVE_PKIAPI
+        devices = makePkiApiKeyDevices();
+#else
         devices = std::make_shared<TCFileKeyDevices>();
+#endif
     }
     return devices;
 }

@@ -36,8 +36,8 @@ TCString objectTabTitle(const TLyX509Base& object) {
 }
 
 TCString signerTabTitle(int signedClass, const TLyX509Base& signer) {
-    const bool issued = signedClass == lyxClassCertificate || signedClass == 6 ||
-                        signedClass == lyxClassCrl;
+    const bool issued =
+        signedClass == lyxClassCertificate || signedClass == 6 || signedClass == lyxClassCrl;
     return TCString(issued ? vdnTranslateString("Издатель: ")
                            : vdnTranslateString("Удостоверитель: ")) +
            quoted(signer.ownerName());

@@ -1,0 +1,72 @@
+#include "response_wait.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+
+#include "hsmproxy/rpc/spin_gate.h"
+
+namespace hsmproxy {
+namespace {
+
+std::atomic<uint32_t> spin_budget_us{kDefaultSpinMicroseconds};
+rpc_spin_gate spin_gate;
+
+uint32_t budget_from_environment() {
+    const char* text = std::getenv("HSMPROXY_SPIN_US");
+    if (text == nullptr || *text == '\0') {
+        return kDefaultSpinMicroseconds;
+    }
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (*end != '\0' || value > kMaxSpinMicroseconds) {
+        return kDefaultSpinMicroseconds;
+    }
+    return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+void response_wait_configure() {
+    spin_budget_us.store(budget_from_environment(), std::memory_order_relaxed);
+    spin_gate.set_places(rpc_spin_gate::default_places());
+}
+
+response_wait::response_wait(uint32_t& last_wait_us)
+    : last_wait_us_(last_wait_us), start_(std::chrono::steady_clock::now()) {
+    const uint32_t budget = spin_budget_us.load(std::memory_order_relaxed);
+    if (budget > 0 && last_wait_us_ <= budget && spin_gate.enter()) {
+        polling_ = true;
+        deadline_ = start_ + std::chrono::microseconds(budget);
+    }
+}
+
+response_wait::~response_wait() {
+    stop_polling();
+}
+
+void response_wait::stop_polling() {
+    if (polling_) {
+        polling_ = false;
+        spin_gate.leave();
+    }
+}
+
+bool response_wait::poll_again() {
+    if (polling_ && std::chrono::steady_clock::now() >= deadline_) {
+        stop_polling();
+    }
+    return polling_;
+}
+
+void response_wait::arrived() {
+    stop_polling();
+    const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - start_)
+                            .count();
+    last_wait_us_ =
+        static_cast<uint32_t>(std::min<long long>(waited, std::numeric_limits<uint32_t>::max()));
+}
+
+}  // namespace hsmproxy
