@@ -1,6 +1,11 @@
 // The same PKCS#11 operations on SoftHSM2 directly and through libhsmproxy.so + hsmproxyd over a
 // local socket, in one process and one run, and a bare 4-byte ping-pong over a local socket as
 // the floor of one remote call. Prints the ratios at the end.
+//
+// On a shared machine the load of others moves the rates by more than the differences looked
+// for; run it as
+//   hsmproxy_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// and the ratios are taken from the medians of repetitions spread over the whole run.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -10,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pkcs11_backend.h"
@@ -150,9 +156,14 @@ class RateReporter : public benchmark::ConsoleReporter {
 };
 
 void printRatios(const std::map<std::string, double>& rates) {
+    // With --benchmark_repetitions the median of the repetitions stands for the benchmark.
     auto rate = [&](const std::string& name) {
-        const auto found = rates.find(name);
-        return found == rates.end() ? 0.0 : found->second;
+        for (const std::string& key : {name + "_median", name}) {
+            if (const auto found = rates.find(key); found != rates.end()) {
+                return found->second;
+            }
+        }
+        return 0.0;
     };
     const double floor = rate("PingPongFloor/real_time");
     std::printf("\nRatios (proxied over a local socket against direct, and the floor):\n");
@@ -224,20 +235,27 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("PingPongFloor", BM_PingPongFloor)->UseRealTime();
-    for (const Backend kind : {Backend::direct, Backend::local}) {
-        const std::string suffix = "/" + pkcs11test::backendName(kind);
-        benchmark::RegisterBenchmark(("GetInfo" + suffix).c_str(), BM_GetInfo, kind)->UseRealTime();
-        benchmark::RegisterBenchmark(("GenerateRandom32" + suffix).c_str(), BM_GenerateRandom32,
-                                     kind)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("FindPrivateKeys" + suffix).c_str(), BM_FindPrivateKeys, kind)
-            ->UseRealTime();
-        for (auto* sign : {&BM_SignRsa2048, &BM_SignEcdsaP256}) {
-            const std::string name = sign == &BM_SignRsa2048 ? "SignRsa2048" : "SignEcdsaP256";
-            benchmark::RegisterBenchmark((name + suffix).c_str(), *sign, kind)
-                ->UseRealTime()
-                ->Threads(1)
-                ->Threads(kMaxThreads);
+    // Each operation directly and then proxied, so that the two of a ratio run close together.
+    using Operation = void (*)(benchmark::State&, Backend);
+    const std::pair<const char*, Operation> single[] = {{"GetInfo", BM_GetInfo},
+                                                        {"GenerateRandom32", BM_GenerateRandom32},
+                                                        {"FindPrivateKeys", BM_FindPrivateKeys}};
+    const std::pair<const char*, Operation> signing[] = {{"SignRsa2048", BM_SignRsa2048},
+                                                         {"SignEcdsaP256", BM_SignEcdsaP256}};
+    for (const auto& [name, operation] : single) {
+        for (const Backend kind : {Backend::direct, Backend::local}) {
+            const std::string full = std::string(name) + "/" + pkcs11test::backendName(kind);
+            benchmark::RegisterBenchmark(full.c_str(), operation, kind)->UseRealTime();
+        }
+    }
+    for (const auto& [name, operation] : signing) {
+        for (const int threads : {1, kMaxThreads}) {
+            for (const Backend kind : {Backend::direct, Backend::local}) {
+                const std::string full = std::string(name) + "/" + pkcs11test::backendName(kind);
+                benchmark::RegisterBenchmark(full.c_str(), operation, kind)
+                    ->UseRealTime()
+                    ->Threads(threads);
+            }
         }
     }
     RateReporter reporter;

@@ -2,6 +2,8 @@
 // symbols are visible.
 #include <dlfcn.h>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,11 +35,15 @@ TEST(SharedLibrary, ExportsItsInterfaceOnly) {
     for (const char* symbol : exported) {
         EXPECT_NE(nullptr, dlsym(library.get(), symbol)) << symbol;
     }
-    // baselib and pkicore are linked in but stay private.
-    const char* hidden[] = {"_Z6zCrc32PKvmj", "_Z18vdnTranslateStringPKc",
-                            "_ZN14TCThreadObject5startEv", "_Z12buildLyXBasei"};
-    for (const char* symbol : hidden) {
-        EXPECT_EQ(nullptr, dlsym(library.get(), symbol)) << symbol;
+    // baselib and pkicore come from their own shared libraries, never from a copy inside ours.
+    const char* foreign[] = {"_Z6zCrc32PKvmj", "_Z18vdnTranslateStringPKc",
+                             "_ZN14TCThreadObject5startEv", "_Z12buildLyXBasei"};
+    for (const char* symbol : foreign) {
+        void* address = dlsym(library.get(), symbol);
+        ASSERT_NE(nullptr, address) << symbol;
+        Dl_info where{};
+        ASSERT_NE(0, dladdr(address, &where)) << symbol;
+        EXPECT_EQ(nullptr, std::strstr(where.dli_fname, "libsecurelink")) << symbol;
     }
 }
 

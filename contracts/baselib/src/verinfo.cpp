@@ -1,21 +1,12 @@
 #include "baselib/verinfo.h"
 
-#include <pki_version.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 namespace {
 
-#define BASELIB_STRINGIFY_(x) #x
-#define BASELIB_STRINGIFY(x) BASELIB_STRINGIFY_(x)
-
 constexpr std::string_view kMarkPrefix = "@(#)pkisuite-version ";
-
-// Kept in the binary even though nothing reads it in-process: getFileVerInfo finds it there.
-[[gnu::used]] const char kVersionMark[] =
-    "@(#)pkisuite-version " PKI_VERSION_STRING "." BASELIB_STRINGIFY(PKI_VERSION_BUILD);
 
 // "M.m.p" or "M.m.p.b" at the start of text, each part a number up to 65535.
 bool parseVersion(std::string_view text, TCFileVerInfo& info) {
@@ -81,6 +72,6 @@ bool getFileVerInfo(std::string_view path, TCFileVerInfo& info) {
 
 TCFileVerInfo ownVersionInfo() {
     TCFileVerInfo info;
-    parseVersion(std::string_view(kVersionMark).substr(kMarkPrefix.size()), info);
+    parseVersion(std::string_view(kPkiVersionMark).substr(kMarkPrefix.size()), info);
     return info;
 }

@@ -275,6 +275,9 @@ CK_RV connection_receive(rpc_connection& connection, iovec* parts, size_t count,
             msghdr message{};
             message.msg_iov = parts;
             message.msg_iovlen = count;
+            if (wait != nullptr) {
+                wait->doze(connection.socket);
+            }
             const bool polling = wait != nullptr && wait->poll_again();
             got = ::recvmsg(connection.socket, &message, polling ? MSG_DONTWAIT : 0);
             if (got < 0) {

@@ -1,5 +1,7 @@
 #include "response_wait.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -34,11 +36,37 @@ void response_wait_configure() {
 }
 
 response_wait::response_wait(uint32_t& last_wait_us)
-    : last_wait_us_(last_wait_us), start_(std::chrono::steady_clock::now()) {
-    const uint32_t budget = spin_budget_us.load(std::memory_order_relaxed);
-    if (budget > 0 && last_wait_us_ <= budget && spin_gate.enter()) {
+    : last_wait_us_(last_wait_us),
+      start_(std::chrono::steady_clock::now()),
+      budget_(spin_budget_us.load(std::memory_order_relaxed)) {
+    if (budget_.count() == 0) {
+        return;
+    }
+    if (std::chrono::microseconds(last_wait_us_) <= budget_) {
+        start_polling(budget_);
+    } else {
+        doze_ = std::chrono::microseconds(last_wait_us_) - budget_;
+    }
+}
+
+void response_wait::doze(int socket) {
+    if (doze_.count() == 0) {
+        return;
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(doze_);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>((doze_ - seconds).count() * 1000)};
+    pollfd readable{socket, POLLIN, 0};
+    // Whatever ends the sleep (the answer, the time, a signal), the receive follows.
+    ppoll(&readable, 1, &timeout, nullptr);
+    doze_ = std::chrono::microseconds(0);
+    start_polling(2 * budget_);
+}
+
+void response_wait::start_polling(std::chrono::microseconds length) {
+    if (spin_gate.enter()) {
         polling_ = true;
-        deadline_ = start_ + std::chrono::microseconds(budget);
+        deadline_ = std::chrono::steady_clock::now() + length;
     }
 }
 

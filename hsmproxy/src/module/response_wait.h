@@ -3,9 +3,11 @@
 // call itself; a thread that is still awake when the answer comes saves it.
 //
 // The budget is HSMPROXY_SPIN_US microseconds (default 150, 0 never polls), read by C_Initialize.
-// A call polls only when the last answer to the same call on the same connection came within the
-// budget, so calls that take the token longer (an RSA signature) block at once instead of burning
-// the budget every time; and only as many threads as rpc_spin_gate allows poll at once.
+// Each connection remembers how long the last answer to each call took. A call whose last answer
+// came within the budget polls for at most the budget. A call that took longer (an RSA signature)
+// first sleeps until a budget before its answer is due, waking early if the answer comes, and then
+// polls for at most twice the budget: the wake-up of the sleeper then falls into the time the
+// token works. Only as many threads as rpc_spin_gate allows poll at once; the others block.
 #pragma once
 
 #include <chrono>
@@ -27,6 +29,8 @@ class response_wait {
     response_wait(const response_wait&) = delete;
     response_wait& operator=(const response_wait&) = delete;
 
+    // Before the first receive: sleeps on the socket while the answer is not due yet.
+    void doze(int socket);
     // True while the caller should try once more without blocking; false from the moment it
     // should block (the polling place is then given back).
     bool poll_again();
@@ -34,11 +38,14 @@ class response_wait {
     void arrived();
 
   private:
+    void start_polling(std::chrono::microseconds length);
     void stop_polling();
 
     uint32_t& last_wait_us_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point deadline_;
+    std::chrono::microseconds budget_;
+    std::chrono::microseconds doze_{0};
     bool polling_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 
 #include "baselib/files.h"
@@ -98,7 +99,9 @@ TCtxPtromptFrame::TCtxPtromptFrame(QWidget* parent, std::shared_ptr<TCKeyDevices
     cmpstrg1_->StorePosition = true;
     cmpstrg1_->SetStoredProps({QStringLiteral("flbx1.Checked")});
     QWidget* active = QApplication::activeWindow();
-    if (active != nullptr && active != window() && !active->objectName().isEmpty()) {
+    // A prompt opened from another window than the main one keeps its own state.
+    if (active != nullptr && qobject_cast<QMainWindow*>(active) == nullptr && active != window() &&
+        !active->objectName().isEmpty()) {
         cmpstrg1_->ValueName = active->objectName() + QStringLiteral("_prFrm");
         cmpstrg1_->restore();
     }

@@ -27,17 +27,6 @@ TResult loadContainerWithPrompt(const char* what, const TCContainerLoad& load,
                                 std::uint32_t flags = 0, char* passwordBuffer = nullptr,
                                 const char* historyName = nullptr);
 
-// Any container type with load(path, password) -> TResult (TLyX509Csp).
-template <class Container>
-TResult loadContainerWithPrompt(const char* what, Container& csp, std::uint32_t flags = 0,
-                                char* passwordBuffer = nullptr, const char* historyName = nullptr) {
-    return loadContainerWithPrompt(what,
-                                   TCContainerLoad([&csp](const char* path, const char* password) {
-                                       return csp.load(path, password);
-                                   }),
-                                   flags, passwordBuffer, historyName);
-}
-
 // The modal prompt. pathOut: kContainerPathSize bytes; passwordBuffer null means
 // PROMPT_NO_PASSWORD. True when the user accepted.
 bool promptKeyContainer(const char* title, char* pathOut, char* passwordBuffer, std::uint32_t flags,

@@ -20,13 +20,3 @@ int printObject(const TLyX509Base& object, bool showDialog, int copies);
 // The requests of a container for review, one tab each; the modal result, or kModalCancel
 // (2) without showing anything when there is no request.
 int reviewRequests(const std::vector<const TLyX509Base*>& requests, const QString& caption);
-
-// Any container with reqCount() and getReqAt(i) (TLyX509Csp).
-template <class Container>
-int reviewRequests(Container& csp, const QString& caption) {
-    std::vector<const TLyX509Base*> requests;
-    for (int i = 0; i < csp.reqCount(); ++i) {
-        requests.push_back(csp.getReqAt(i));
-    }
-    return reviewRequests(requests, caption);
-}
