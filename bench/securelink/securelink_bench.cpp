@@ -1,7 +1,8 @@
 // Round trips through a loopback connection: query frames written and read by TCClientSocket
 // (header peek, sliced reads, CRC on both sides) against a plain length-prefixed client, both
-// talking to a plain echo peer; then the serialisation stream's rate for 10 000 records shaped
-// like database descriptors. Prints the frames-per-second ratio (ours / plain) per payload size.
+// talking to a plain echo peer; then the serialisation stream's rate for a list of 10 000
+// database descriptors with every field present. Prints the frames-per-second ratio (ours / plain)
+// per payload size.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,12 +14,17 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <baselib/crc.h>
+#include <pkiapi/dbrecords.h>
+
 #include "securelink/castream.h"
+#include "securelink/descriptorlist.h"
 #include "securelink/query.h"
 #include "securelink/settings.h"
 #include "securelink/socket.h"
@@ -159,65 +165,48 @@ void BM_PlainEcho(benchmark::State& state) {
     ::close(fd);
 }
 
-// A record with the shape of a database descriptor: size tag, masks, class, fourteen texts,
-// seven values, the fixed fields and an attached block.
-void writeDescriptorShaped(TCCAStream& stream, unsigned index) {
+// A descriptor with every field present: the caption and the texts, the numbers, the fixed
+// fields and a small attached block.
+std::unique_ptr<TLyXDBDescriptor> fullDescriptor(unsigned index) {
+    auto d = std::make_unique<TLyXDBDescriptor>();
+    d->objectClass = 2;
     const std::string text = "Объект " + std::to_string(index);
-    stream.writeUInt32(2425);
-    stream.writeUInt32(0xFFFFFFFFu);
-    stream.writeUInt32(0x3u);
-    stream.writeUInt32(2);
-    for (int i = 0; i < 14; ++i) {
-        stream.write_c_str(text.c_str());
+    for (const std::uint32_t bit :
+         {lyxFldCaption, lyxFldText2, lyxFldText3, lyxFldText4, lyxFldText5, lyxFldText6,
+          lyxFldText7, lyxFldText8, lyxFldText9, lyxFldText10, lyxFldSerial, lyxFldText12, lyxFldId,
+          lyxFldIssuerId, lyxFldText15, lyxFldText16, lyxFldText17, lyxFldText18}) {
+        d->setText(bit, text);
     }
-    for (std::uint32_t i = 0; i < 7; ++i) {
-        stream.writeUInt32(index + i);
+    for (const std::uint32_t bit : {lyxFldDate1, lyxFldDate2, lyxFldValue, lyxFldDateTime,
+                                    lyxFldStatus, lyxFldRevReason, lyxFldFlags, lyxFldProfileId}) {
+        d->setNumber(bit, static_cast<std::int32_t>(index));
     }
-    static const std::uint8_t fixed[129] = {};
-    for (const std::size_t width : {65, 65, 65, 129, 33, 129}) {
-        stream.writeRaw(fixed, width);
-    }
-    stream.writeBuffer(fixed, 16);
-}
-
-bool readDescriptorShaped(TCCAStream& stream) {
-    std::uint32_t words[4];
-    for (auto& word : words) {
-        if (stream.readUInt32(word) != kResultOk) {
-            return false;
-        }
-    }
-    char text[129];
-    for (int i = 0; i < 14; ++i) {
-        if (stream.read_c_str(text, i < 7 ? 129 : 65) != kResultOk) {
-            return false;
-        }
-    }
-    std::uint32_t value;
-    for (int i = 0; i < 7; ++i) {
-        if (stream.readUInt32(value) != kResultOk) {
-            return false;
-        }
-    }
-    std::uint8_t fixed[129];
-    for (const std::size_t width : {65, 65, 65, 129, 33, 129}) {
-        if (stream.readRaw(fixed, width) != kResultOk) {
-            return false;
-        }
-    }
-    unsigned capacity = sizeof fixed;
-    return stream.readBuffer(fixed, capacity) == kResultOk;
+    d->maskA |= lyxFldFixed1 | lyxFldFixed2 | lyxFldFixed3 | lyxFldFixed4 | lyxFldData;
+    d->maskB |= lyxFldBFixed5 | lyxFldBFixed6;
+    d->data.assign(16, 0x42);
+    return d;
 }
 
 constexpr unsigned kDescriptors = 10000;
 
+TLyXDBDescriptorList& descriptors() {
+    static TLyXDBDescriptorList list(kDescriptors);
+    if (list.empty()) {
+        for (unsigned i = 0; i < kDescriptors; ++i) {
+            list.add(fullDescriptor(i));
+        }
+    }
+    return list;
+}
+
 void BM_StreamEncode(benchmark::State& state) {
+    TLyXDBDescriptorList& list = descriptors();
     TCCAStream stream;
     for (auto _ : state) {
         stream.reset();
-        stream.writeUInt32(kDescriptors);
-        for (unsigned i = 0; i < kDescriptors; ++i) {
-            writeDescriptorShaped(stream, i);
+        if (list.write(stream) != kDescriptors) {
+            state.SkipWithError("encode failed");
+            return;
         }
         benchmark::DoNotOptimize(stream.data());
     }
@@ -227,23 +216,26 @@ void BM_StreamEncode(benchmark::State& state) {
 
 void BM_StreamDecode(benchmark::State& state) {
     TCCAStream stream;
-    stream.writeUInt32(kDescriptors);
-    for (unsigned i = 0; i < kDescriptors; ++i) {
-        writeDescriptorShaped(stream, i);
-    }
+    descriptors().write(stream);
     for (auto _ : state) {
         stream.seek(0);
-        std::uint32_t count = 0;
-        stream.readUInt32(count);
-        for (unsigned i = 0; i < count; ++i) {
-            if (!readDescriptorShaped(stream)) {
-                state.SkipWithError("decode failed");
-                return;
-            }
+        TLyXDBDescriptorList back(kDescriptors);
+        if (back.read(stream) != kDescriptors) {
+            state.SkipWithError("decode failed");
+            return;
         }
     }
     state.SetItemsProcessed(state.iterations() * kDescriptors);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+
+// The frame CRC alone, as each end computes it once per 64-KiB frame.
+void BM_FrameCrc(benchmark::State& state) {
+    const std::vector<std::uint8_t> frame(static_cast<std::size_t>(state.range(0)) + 28, 0x5A);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zCrc32(frame.data(), frame.size()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
 }
 
 BENCHMARK(BM_SecurelinkFrames<true>)->Arg(64)->Arg(65536)->UseRealTime();
@@ -251,6 +243,7 @@ BENCHMARK(BM_SecurelinkFrames<false>)->Arg(64)->Arg(65536)->UseRealTime();
 BENCHMARK(BM_PlainEcho)->Arg(64)->Arg(65536)->UseRealTime();
 BENCHMARK(BM_StreamEncode);
 BENCHMARK(BM_StreamDecode);
+BENCHMARK(BM_FrameCrc)->Arg(65536);
 
 // Keeps the rates of the runs so that the ratios can be printed after them.
 class RateReporter : public benchmark::ConsoleReporter {

@@ -11,11 +11,16 @@
 #include <pkicore/asn1base.h>
 #include <pkicore/x509.h>
 
+#include <pkiapi/dbrecords.h>
+
 #include "securelink/castream.h"
+#include "securelink/descriptorlist.h"
+#include "securelink/objectinfo.h"
+#include "securelink/objlist.h"
 
 namespace {
 
-constexpr int kReaders = 8;
+constexpr int kReaders = 14;
 
 void runReader(TCCAStream& stream, int reader) {
     switch (reader) {
@@ -57,6 +62,38 @@ void runReader(TCCAStream& stream, int reader) {
             stream.readX509ObjList(list);
             break;
         }
+        case 7: {
+            TLyXDBDescriptor descriptor;
+            stream.readLyXDBDescriptor(descriptor);
+            break;
+        }
+        case 8: {
+            TLyXDBFilter filter;
+            stream.readLyXDBFilter(filter);
+            break;
+        }
+        case 9: {
+            TLyXDBDescriptorList list;
+            stream.readLyXDBList(list);
+            break;
+        }
+        case 10: {
+            TLyXObjList list(2);
+            stream.readLyXDBList(list);
+            break;
+        }
+        case 11: {
+            TLyXObjectNtfList list;
+            stream.readObjectInfoList(list);
+            break;
+        }
+        case 12: {
+            // The ignored-field masks change which fields the records take.
+            std::uint64_t ignored = 0;
+            stream.readRaw(&ignored, sizeof ignored);
+            stream.setIgnoredDBFields(ignored);
+            break;
+        }
         default: {
             std::uint32_t value = 0;
             stream.readUInt32(value);
@@ -74,7 +111,7 @@ void readAsFile(const std::uint8_t* data, std::size_t size) {
         const std::string path = "/proc/self/fd/" + std::to_string(fd);
         TCCAStream stream;
         if (stream.readFromFile(path.c_str()) == kResultOk) {
-            runReader(stream, 3);
+            runReader(stream, 10);
         }
     }
     close(fd);

@@ -6,7 +6,95 @@
 #include <array>
 #include <limits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
+
+// zlib's CRC-32 over any length.
+uLong zlibCrc32(uLong crc, const Bytef* bytes, std::size_t length) {
+    // zlib takes the length as uInt; feed larger buffers in pieces.
+    while (length > 0) {
+        const auto piece =
+            static_cast<uInt>(std::min<std::size_t>(length, std::numeric_limits<uInt>::max()));
+        crc = crc32(crc, bytes, piece);
+        bytes += piece;
+        length -= piece;
+    }
+    return crc;
+}
+
+#if defined(__x86_64__)
+// The frames of a connection are checked on both ends, so the CRC runs on every byte twice:
+// carry-less multiplication folds 64 bytes a step (the method of Intel's "Fast CRC Computation
+// for Generic Polynomials Using PCLMULQDQ"), with the same values as zlib.
+constexpr std::size_t kFoldMinimum = 64;
+
+bool haveCarrylessMultiply() {
+    static const bool supported =
+        __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return supported;
+}
+
+__attribute__((target("pclmul,sse4.1"))) inline __m128i load(const unsigned char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// x times the folding constants, added to the next block.
+__attribute__((target("pclmul,sse4.1"))) inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+    const __m128i low = _mm_clmulepi64_si128(x, k, 0x00);
+    const __m128i high = _mm_clmulepi64_si128(x, k, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(high, low), next);
+}
+
+// length >= 64 and a multiple of 16; crc is the inverted running value.
+__attribute__((target("pclmul,sse4.1"))) std::uint32_t foldCrc32(const unsigned char* buf,
+                                                                 std::size_t length,
+                                                                 std::uint32_t crc) {
+    // x^(4*128+64) mod P, x^(4*128) mod P; x^(128+64), x^128; x^64; the Barrett constants.
+    alignas(16) static const std::uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
+    alignas(16) static const std::uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
+    alignas(16) static const std::uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};
+    alignas(16) static const std::uint64_t poly[] = {0x01db710641, 0x01f7011641};
+
+    __m128i x1 = _mm_xor_si128(load(buf), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = load(buf + 16);
+    __m128i x3 = load(buf + 32);
+    __m128i x4 = load(buf + 48);
+    buf += 64;
+    length -= 64;
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(k1k2));
+    while (length >= 64) {
+        x1 = fold(x1, k, load(buf));
+        x2 = fold(x2, k, load(buf + 16));
+        x3 = fold(x3, k, load(buf + 32));
+        x4 = fold(x4, k, load(buf + 48));
+        buf += 64;
+        length -= 64;
+    }
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
+    x1 = fold(x1, k, x2);
+    x1 = fold(x1, k, x3);
+    x1 = fold(x1, k, x4);
+    while (length >= 16) {
+        x1 = fold(x1, k, load(buf));
+        buf += 16;
+        length -= 16;
+    }
+
+    // 128 bits to 64, then Barrett reduction to 32.
+    const __m128i mask32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    __m128i x = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k, 0x10));
+    k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k5k0));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k, 0x00),
+                      _mm_srli_si128(x, 4));
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(poly));
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), k, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), k, 0x00);
+    return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(x, t), 1));
+}
+#endif
 
 constexpr std::uint32_t kCastagnoliReflected = 0x82F63B78u;
 
@@ -27,17 +115,16 @@ constexpr auto kCrc32cTable = makeCrc32cTable();
 }  // namespace
 
 std::uint32_t zCrc32(const void* data, std::size_t length, std::uint32_t previous) {
-    auto crc = static_cast<uLong>(previous);
     const auto* bytes = static_cast<const Bytef*>(data);
-    // zlib takes the length as uInt; feed larger buffers in pieces.
-    while (length > 0) {
-        const auto piece =
-            static_cast<uInt>(std::min<std::size_t>(length, std::numeric_limits<uInt>::max()));
-        crc = crc32(crc, bytes, piece);
-        bytes += piece;
-        length -= piece;
+#if defined(__x86_64__)
+    if (length >= kFoldMinimum && haveCarrylessMultiply()) {
+        const std::size_t folded = length & ~std::size_t{15};
+        previous = ~foldCrc32(bytes, folded, ~previous);
+        bytes += folded;
+        length -= folded;
     }
-    return static_cast<std::uint32_t>(crc);
+#endif
+    return static_cast<std::uint32_t>(zlibCrc32(previous, bytes, length));
 }
 
 std::uint32_t zCrc32c(const void* data, std::size_t length, std::uint32_t seed) {

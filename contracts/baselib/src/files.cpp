@@ -1,5 +1,7 @@
 #include "baselib/files.h"
 
+#include <fstream>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,6 +162,23 @@ TCString extractDirectory(std::string_view path) {
         return {};
     }
     return nameStart == 1 ? TCString("/") : TCString(path.substr(0, nameStart - 1));
+}
+
+bool readWholeFile(const std::string& path, std::string& content) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return false;
+    }
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        return false;
+    }
+    content.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(content.data(), size);
+    // A file that shrank while being read keeps what was there.
+    content.resize(static_cast<std::size_t>(in.gcount()));
+    return !in.bad();
 }
 
 bool fileExists(std::string_view path) {

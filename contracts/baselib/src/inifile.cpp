@@ -1,8 +1,7 @@
 // TCSIniFile: the private-profile rules over a file read once.
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "baselib/files.h"
 #include "baselib/inifile.h"
 
 namespace {
@@ -19,12 +18,8 @@ TCString unquote(TCString value) {
 }  // namespace
 
 TCSIniFile::TCSIniFile(const TCString& path) : path_(path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    std::string text;
+    if (!readWholeFile(path, text)) {
         return;
     }
     loaded_ = true;

@@ -2,9 +2,9 @@
 // the original texts and at their translations.
 #include "mo_catalog.h"
 
+#include "baselib/files.h"
+
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -115,12 +115,8 @@ bool TCMoCatalog::addData(std::string_view data) {
 }
 
 bool TCMoCatalog::addFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return !in.bad() && addData(data);
+    std::string data;
+    return readWholeFile(path, data) && addData(data);
 }
 
 const TCTranslationEntry* TCMoCatalog::find(std::string_view text) const {

@@ -2,6 +2,7 @@
 #include <climits>
 #include <fstream>
 
+#include "baselib/files.h"
 #include "baselib/types.h"
 
 // ---- TCStringList
@@ -74,12 +75,8 @@ long TCStringList::saveToFile(const TCString& path) const {
 }
 
 long TCStringList::loadFromFile(const TCString& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return -1;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    std::string text;
+    if (!readWholeFile(path, text)) {
         return -1;
     }
     assignLines(text);

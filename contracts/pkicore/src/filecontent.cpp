@@ -5,9 +5,6 @@
 #include <baselib/files.h>
 #include <baselib/types.h>
 
-#include <fstream>
-#include <iterator>
-
 namespace pkicore {
 
 namespace {
@@ -47,17 +44,13 @@ TResult derFromFileContent(std::string_view content, std::string& der) {
     return kResultOk;
 }
 
-TResult readWholeFile(const std::string& path, std::string& content) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return kLyXFileRead;
-    content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return file.bad() ? kLyXFileRead : kResultOk;
+TResult readFileContent(const std::string& path, std::string& content) {
+    return readWholeFile(path, content) ? kResultOk : kLyXFileRead;
 }
 
 TResult readDerFile(const std::string& path, std::string& der) {
     std::string content;
-    if (TResult code = readWholeFile(path, content); isErrorCode(code))
+    if (TResult code = readFileContent(path, content); isErrorCode(code))
         return code;
     return derFromFileContent(content, der);
 }

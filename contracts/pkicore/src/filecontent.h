@@ -12,8 +12,8 @@ namespace pkicore {
 // Turns the content of a certificate, request or list file into DER: DER as it is, PEM (the first
 // block), or bare Base64 of the DER. kLyXBadEncoding when text does not decode.
 TResult derFromFileContent(std::string_view content, std::string& der);
-TResult readWholeFile(const std::string& path, std::string& content);
-// readWholeFile, then derFromFileContent.
+TResult readFileContent(const std::string& path, std::string& content);
+// readFileContent, then derFromFileContent.
 TResult readDerFile(const std::string& path, std::string& der);
 // Atomic write (baselib writeBuff); any failure is kLyXFileWrite.
 TResult writeWholeFile(const std::string& path, const void* data, std::size_t length);

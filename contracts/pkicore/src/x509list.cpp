@@ -71,7 +71,7 @@ int TLyX509List::addCopy(const TLyX509& certificate) {
 
 TResult TLyX509List::readP7(const std::string& path) {
     std::string content;
-    if (TResult code = readWholeFile(path, content); isErrorCode(code))
+    if (TResult code = readFileContent(path, content); isErrorCode(code))
         return code;
     return fromBin(content.data(), content.size());
 }

@@ -2,10 +2,9 @@
 
 #include "pkicore/corecodes.h"
 
-#include <pugixml.hpp>
+#include <baselib/files.h>
 
-#include <fstream>
-#include <iterator>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -20,14 +19,8 @@ int topLevelElements(const pugi::xml_document& document) {
 }  // namespace
 
 TResult TCXMLBaseParser::load(const TCString& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        loaded_ = false;
-        reset();
-        return kLyXXmlFileMissing;
-    }
-    TCString bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
+    TCString bytes;
+    if (!readWholeFile(path, bytes)) {
         loaded_ = false;
         reset();
         return kLyXXmlFileMissing;

@@ -1,19 +1,30 @@
 #include "response_wait.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <limits>
 
-#include "hsmproxy/rpc/spin_gate.h"
-
 namespace hsmproxy {
 namespace {
 
 std::atomic<uint32_t> spin_budget_us{kDefaultSpinMicroseconds};
-rpc_spin_gate spin_gate;
+std::atomic<int> calls_waiting{0};
+// The most calls waiting at once that still poll.
+std::atomic<int> polling_crowd{0};
+
+int crowd_from_processors() {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online < 2 ? 0 : std::max(1, static_cast<int>(online / 4));
+}
+
+bool may_poll() {
+    return calls_waiting.load(std::memory_order_relaxed) <=
+           polling_crowd.load(std::memory_order_relaxed);
+}
 
 uint32_t budget_from_environment() {
     const char* text = std::getenv("HSMPROXY_SPIN_US");
@@ -32,14 +43,15 @@ uint32_t budget_from_environment() {
 
 void response_wait_configure() {
     spin_budget_us.store(budget_from_environment(), std::memory_order_relaxed);
-    spin_gate.set_places(rpc_spin_gate::default_places());
+    polling_crowd.store(crowd_from_processors(), std::memory_order_relaxed);
 }
 
 response_wait::response_wait(uint32_t& last_wait_us)
     : last_wait_us_(last_wait_us),
       start_(std::chrono::steady_clock::now()),
       budget_(spin_budget_us.load(std::memory_order_relaxed)) {
-    if (budget_.count() == 0) {
+    calls_waiting.fetch_add(1, std::memory_order_relaxed);
+    if (budget_.count() == 0 || !may_poll()) {
         return;
     }
     if (std::chrono::microseconds(last_wait_us_) <= budget_) {
@@ -64,32 +76,31 @@ void response_wait::doze(int socket) {
 }
 
 void response_wait::start_polling(std::chrono::microseconds length) {
-    if (spin_gate.enter()) {
-        polling_ = true;
-        deadline_ = std::chrono::steady_clock::now() + length;
-    }
+    polling_ = may_poll();
+    deadline_ = std::chrono::steady_clock::now() + length;
 }
 
 response_wait::~response_wait() {
-    stop_polling();
+    stop_waiting();
 }
 
-void response_wait::stop_polling() {
-    if (polling_) {
-        polling_ = false;
-        spin_gate.leave();
+void response_wait::stop_waiting() {
+    polling_ = false;
+    if (waiting_) {
+        waiting_ = false;
+        calls_waiting.fetch_sub(1, std::memory_order_relaxed);
     }
 }
 
 bool response_wait::poll_again() {
-    if (polling_ && std::chrono::steady_clock::now() >= deadline_) {
-        stop_polling();
+    if (polling_ && (std::chrono::steady_clock::now() >= deadline_ || !may_poll())) {
+        polling_ = false;
     }
     return polling_;
 }
 
 void response_wait::arrived() {
-    stop_polling();
+    stop_waiting();
     const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - start_)
                             .count();

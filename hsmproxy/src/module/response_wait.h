@@ -7,7 +7,10 @@
 // came within the budget polls for at most the budget. A call that took longer (an RSA signature)
 // first sleeps until a budget before its answer is due, waking early if the answer comes, and then
 // polls for at most twice the budget: the wake-up of the sleeper then falls into the time the
-// token works. Only as many threads as rpc_spin_gate allows poll at once; the others block.
+// token works. Polling pays only while few calls are in flight: a poller holds a processor that
+// the daemon and the token may need. So no call polls while more calls of the process wait than
+// a quarter of the online processors (at least one; none on a single processor): many threads
+// on few cores all block, as they would without polling.
 #pragma once
 
 #include <chrono>
@@ -32,14 +35,14 @@ class response_wait {
     // Before the first receive: sleeps on the socket while the answer is not due yet.
     void doze(int socket);
     // True while the caller should try once more without blocking; false from the moment it
-    // should block (the polling place is then given back).
+    // should block.
     bool poll_again();
     // The first bytes of the response are in: remembers how long they took.
     void arrived();
 
   private:
     void start_polling(std::chrono::microseconds length);
-    void stop_polling();
+    void stop_waiting();
 
     uint32_t& last_wait_us_;
     std::chrono::steady_clock::time_point start_;
@@ -47,6 +50,7 @@ class response_wait {
     std::chrono::microseconds budget_;
     std::chrono::microseconds doze_{0};
     bool polling_ = false;
+    bool waiting_ = true;  // counted among the calls waiting
 };
 
 }  // namespace hsmproxy

@@ -620,12 +620,13 @@ bool rpc_message::read_attribute_array(rpc_template& attributes) {
     return true;
 }
 
-bool rpc_message::read_attribute_buffer(rpc_template& attributes) {
+bool rpc_message::read_attribute_buffer(rpc_template& attributes, uint64_t total_limit) {
     attributes.clear();
     uint32_t count = 0;
     if (!buffer.get_uint32(parsed, count)) {
         return false;
     }
+    uint64_t total = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t type = 0;
         uint32_t length = 0;
@@ -636,7 +637,8 @@ bool rpc_message::read_attribute_buffer(rpc_template& attributes) {
         if (rpc_attribute_is_ulong(type) && length == 8) {
             capacity = sizeof(CK_ULONG);
         }
-        if (length > kRpcMaxAttributeBuffer || !attributes.add_buffer(type, capacity)) {
+        total += capacity;
+        if (total > total_limit || !attributes.add_buffer(type, capacity)) {
             return fail();
         }
     }

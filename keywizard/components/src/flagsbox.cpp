@@ -217,6 +217,18 @@ void TCFlagsBox::hideList() {
     }
 }
 
+TCFlagsBox::~TCFlagsBox() {
+    // The base classes destroy the editor and the list: the focus-out and the hide of the list
+    // they cause must reach a whole box, so they happen here, and nothing comes back later.
+    hideList();
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != nullptr && (focused == this || isAncestorOf(focused) || focused == list_)) {
+        focused->clearFocus();
+    }
+    lineEdit()->removeEventFilter(this);
+    OnListHide = nullptr;
+}
+
 bool TCFlagsBox::isListVisible() const {
     return list_->isVisible();
 }

@@ -1,19 +1,23 @@
 // The editing components: flags boxes, the bool box, check boxes, history rules, the number edit
 // and the date-time text forms.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "baselib/translation.h"
 #include "components/boolbox.h"
 #include "components/checkboxes.h"
 #include "components/compoundhistoryedit.h"
 #include "components/datetimepicker.h"
+#include "components/flagsbox.h"
 #include "components/historyedit.h"
 #include "components/numberedit.h"
 #include "components/resimagelist.h"
@@ -77,6 +81,41 @@ class EditorsTest : public QObject {
         model.checkNext();
         model.checkNext();
         QCOMPARE(model.checked(), std::uint64_t(1));
+    }
+
+    // Destroyed while its editor or its open list holds the focus: the focus-out and the hide
+    // of the list come while the box is still whole.
+    void flagsBoxDestroyedWithTheFocus_data() {
+        QTest::addColumn<bool>("listOpen");
+        QTest::newRow("editor focused") << false;
+        QTest::newRow("list open") << true;
+    }
+    void flagsBoxDestroyedWithTheFocus() {
+        QFETCH(bool, listOpen);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* other = new QLineEdit;
+        auto* box = new TCFlagsBox;
+        box->AddItem(QStringLiteral("a"), 1);
+        box->AddItem(QStringLiteral("b"), 2);
+        layout->addWidget(other);
+        layout->addWidget(box);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->lineEdit()->setFocus();
+        QTRY_VERIFY(box->lineEdit()->hasFocus());
+        int hides = 0;
+        box->OnListHide = [&hides](TCFlagsBox*) { ++hides; };
+        if (listOpen) {
+            box->showList();
+            QVERIFY(box->isListVisible());
+        }
+        const QPointer<QLineEdit> editor = box->lineEdit();
+        delete box;
+        QVERIFY(editor.isNull());
+        QCOMPARE(hides, listOpen ? 1 : 0);
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
     }
 
     void editedTextChecksTheNamedItems_data() {

@@ -80,5 +80,6 @@ TCString caFacilityText(TResult code) {
 }
 
 void registerCAFacility() {
-    BLIB_AddFacilityMessages(kCAFacility, caFacilityText, "CA", "Сервер");
+    for (const std::uint32_t facility : {kCAFacility, kCAFacilityHigh})
+        BLIB_AddFacilityMessages(facility, caFacilityText, "CA", "Сервер");
 }

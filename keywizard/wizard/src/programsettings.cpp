@@ -6,16 +6,20 @@
 
 namespace {
 // The reader's buffer: 259 characters and the terminator.
-constexpr std::size_t kUrlBufferSize = 260;
+constexpr std::size_t kValueBufferSize = 260;
 }  // namespace
 
 TCString programSettingsPath(const TCString& programPath) {
     return changeFileExt(programPath, ".ini");
 }
 
-TCString readRegistrationServiceUrl(const TCString& settingsPath) {
-    std::array<char, kUrlBufferSize> buffer{};
+TCString readProgramSetting(const TCString& settingsPath, const char* key) {
+    std::array<char, kValueBufferSize> buffer{};
     const std::size_t length =
-        TCSIniFile(settingsPath).readString("", "httpRA", "", buffer.data(), buffer.size());
+        TCSIniFile(settingsPath).readString("", key, "", buffer.data(), buffer.size());
     return TCString(buffer.data(), length);
+}
+
+TCString readRegistrationServiceUrl(const TCString& settingsPath) {
+    return readProgramSetting(settingsPath, "httpRA");
 }

@@ -72,12 +72,22 @@ TEST_F(StartUp, ServiceUrlComesFromTheEmptySectionOnlyCutTo259) {
     EXPECT_EQ(programSettingsPath("/opt/pki/bin/keywizard"), "/opt/pki/bin/keywizard.ini");
 }
 
+TEST_F(StartUp, QuickFillPasswordsExistOnlyWhereConfigured) {
+    const std::string path = dir.file("keywizard.ini");
+    testpki::writeFile(path, "[]\nQuickFillPassword2=Second-Pass-2\nQuickFillOpenPassword=open\n");
+    EXPECT_EQ(readProgramSetting(path, "QuickFillPassword2"), "Second-Pass-2");
+    EXPECT_EQ(readProgramSetting(path, "QuickFillOpenPassword"), "open");
+    EXPECT_EQ(readProgramSetting(path, "QuickFillPassword3"), "");
+    EXPECT_EQ(readProgramSetting(path, "QuickFillPassword"), "");
+}
+
 TEST_F(StartUp, CAFacilityTextsAndUnknownCodes) {
     setCurrentLanguageID(kLangRussian);
     registerCAFacility();
     EXPECT_EQ(BLIB_GetTextMessage(0xC0900258u), "Неверный запрос");
     EXPECT_EQ(BLIB_GetTextMessage(0xC09002C1u), "Версия НТТР не поддерживается");
-    EXPECT_EQ(caFacilityText(0xC890001Du), "Ошибка издания СОС");
+    EXPECT_EQ(BLIB_GetTextMessage(0xC890001Du), "Ошибка издания СОС");
+    EXPECT_EQ(BLIB_GetFacilityShortName(0xC890001Eu), "CA");
     EXPECT_EQ(BLIB_GetTextMessage(0xC0900003u), "Неизвестный код");
     EXPECT_EQ(BLIB_GetFacilityShortName(0xC0900001u), "CA");
     setCurrentLanguageID(kLangEnglish);

@@ -11,13 +11,16 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "baselib/datadir.h"
 #include "baselib/files.h"
 #include "baselib/logging.h"
 #include "baselib/messages.h"
+#include "baselib/passwords.h"
 #include "components/eventview.h"
 #include "dialogs/deviceoptions.h"
+#include "dialogs/quickfill.h"
 #include "framework/compstorage.h"
 #include "framework/configuration.h"
 #include "framework/formtranslator.h"
@@ -37,6 +40,8 @@ TCServiceClientFactory& serviceClientFactory() {
 constexpr int kHtmlFontSize = 14;
 constexpr int kButtonPanelWidth = 146;
 constexpr int kEventsKept = 100;
+constexpr int kPasswordMinLength = 8;
+constexpr int kPasswordMaxLength = 32;
 
 void showLibraryMessage(const char* text, int isError, std::uintptr_t helpContext) {
     MessageView(QString::fromUtf8(text), isError ? mkError : mkInformation,
@@ -83,7 +88,6 @@ void TCHKForm::buildComponents() {
 
     auto* pnl2 = new QWidget;
     pnl2->setObjectName(QStringLiteral("pnl2"));
-    pnl2->setFixedWidth(kButtonPanelWidth);
     auto* buttons = new QVBoxLayout(pnl2);
     btn1_ = new QPushButton(vdnTranslateStringW("Выполнить"));
     btn1_->setObjectName(QStringLiteral("btn1"));
@@ -102,6 +106,16 @@ void TCHKForm::buildComponents() {
     chk1_->setChecked(true);
     connect(chk1_, &QCheckBox::toggled, this,
             [this](bool on) { steps_.setViewBeforeRegister(on); });
+    // One width for every step, wide enough for either caption of the check box.
+    int panelWidth = kButtonPanelWidth;
+    for (const char* caption : {"Просмотр запросов", "Просмотр сертификата"}) {
+        chk1_->setText(vdnTranslateStringW(caption));
+        const QMargins margins = buttons->contentsMargins();
+        panelWidth =
+            std::max(panelWidth, chk1_->sizeHint().width() + margins.left() + margins.right());
+    }
+    chk1_->setText(vdnTranslateStringW("Просмотр сертификата"));
+    pnl2->setFixedWidth(panelWidth);
     buttons->addWidget(btn1_);
     buttons->addWidget(btn2_);
     buttons->addSpacing(8);
@@ -178,7 +192,14 @@ bool TCHKForm::startUp() {
     }
     loadObjectIds(appDir_);
 
-    const TCString url = readRegistrationServiceUrl(programSettingsPath(program));
+    const TCString settings = programSettingsPath(program);
+    // The test passwords of the hot keys exist only where a tester configured them.
+    setPassMinMax(kPasswordMinLength, kPasswordMaxLength,
+                  readProgramSetting(settings, "QuickFillPassword"));
+    setQuickFillPasswords({readProgramSetting(settings, "QuickFillPassword2"),
+                           readProgramSetting(settings, "QuickFillPassword3"),
+                           readProgramSetting(settings, "QuickFillOpenPassword")});
+    const TCString url = readRegistrationServiceUrl(settings);
     if (!url.empty()) {
         QMutexLocker locker(&factoryLock);
         if (serviceClientFactory()) {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include <baselib/result.h>
 #include <baselib/types.h>
@@ -14,6 +16,12 @@
 class TCASN1Base;
 class TLyX509Base;
 class TCVerdanSocketQuery;
+class TLyXDBDescriptor;
+class TLyXDBFilter;
+class TLyXObjectInfo;
+class TLyXObjectInfoList;
+class TLyXObjList;
+class TLyXDBDescriptorList;
 
 // X.509 objects travelling as one list.
 using TLyX509BaseList = TCCollection<TLyX509Base>;
@@ -84,6 +92,28 @@ class SECURELINK_EXPORT TCCAStream : public TCMemoryIOStream {
     TResult writeX509ObjList(const TLyX509BaseList& list);
     TResult readX509ObjList(TLyX509BaseList& list);
 
+    // Database descriptor records. Both masks are reduced to the included fields first, on the
+    // descriptor itself; failures kLyXShortWrite (write) and kLyXBadParameter (read).
+    TResult writeLyXDBDescriptor(TLyXDBDescriptor& descriptor);
+    TResult readLyXDBDescriptor(TLyXDBDescriptor& descriptor);
+    // The descriptor record, then a filter word and 32 bytes when the size tag exceeds 2425.
+    TResult writeLyXDBFilter(TLyXDBFilter& filter);
+    TResult readLyXDBFilter(TLyXDBFilter& filter);
+    // 4-byte count, then the records. Writing leaves out a descriptor that fails and returns the
+    // number written; reading stops at the first bad record (what follows it cannot be found)
+    // and returns the number of descriptors the list holds.
+    TResult writeLyXDBList(TLyXObjList& list);
+    TResult readLyXDBList(TLyXObjList& list);
+    TResult writeLyXDBList(TLyXDBDescriptorList& list);
+    TResult readLyXDBList(TLyXDBDescriptorList& list);
+
+    // Object infos (their own stream form) and their lists: 4-byte count, then the items;
+    // reading stops at the first failing item.
+    TResult writeLyXObjectInfo(const TLyXObjectInfo& info);
+    TResult readLyXObjectInfo(TLyXObjectInfo& info);
+    TResult writeObjectInfoList(const TLyXObjectInfoList& list);
+    TResult readObjectInfoList(TLyXObjectInfoList& list);
+
     // The stream file: checksum, "MRTS", length, content.
     TResult writeToFile(const char* path) const;
     TResult readFromFile(const char* path);
@@ -95,6 +125,11 @@ class SECURELINK_EXPORT TCCAStream : public TCMemoryIOStream {
     // A DER length and the DER, into target.
     TResult readX509Body(TCASN1Base* target);
     void releaseScratch();
+    TResult writeDescriptorFields(TLyXDBDescriptor& descriptor);
+    TResult readDescriptorFields(TLyXDBDescriptor& descriptor, std::uint32_t& sizeTag);
+    TResult writeDescriptors(std::size_t count,
+                             const std::function<TLyXDBDescriptor&(std::size_t)>& at);
+    TResult readDescriptors(const std::function<void(std::unique_ptr<TLyXDBDescriptor>)>& insert);
 
     void* scratch_ = nullptr;
     std::size_t scratchSize_ = 0;

@@ -3,14 +3,14 @@
 
 #include <chrono>
 
-#include "hsmproxy/rpc/spin_gate.h"
 #include "request_dispatcher.h"
+#include "spin_gate.h"
 
 namespace hsmproxyd {
 
 // `spin` is how long it polls for the next request; `spinGate` is shared by the worker's
 // connections.
 void serveConnection(int socket, RequestDispatcher& dispatcher, std::uint32_t maxFrameSize,
-                     std::chrono::microseconds spin, hsmproxy::rpc_spin_gate& spinGate);
+                     std::chrono::microseconds spin, SpinGate& spinGate);
 
 }  // namespace hsmproxyd

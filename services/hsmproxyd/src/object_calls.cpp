@@ -3,33 +3,6 @@
 
 namespace hsmproxyd {
 
-namespace {
-
-// The buffers a `fA` field asks for, added up, before any is allocated: all of them must come
-// back in one response frame, so more than a frame is refused rather than allocated.
-bool attributeBuffersFit(hsmproxy::rpc_message& request, std::uint64_t limit) {
-    std::uint64_t at = request.parsed;
-    std::uint32_t count = 0;
-    std::uint64_t total = 0;
-    if (!request.buffer.get_uint32(at, count)) {
-        return false;
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t type = 0;
-        std::uint32_t length = 0;
-        if (!request.buffer.get_uint32(at, type) || !request.buffer.get_uint32(at, length)) {
-            return false;
-        }
-        total += length;
-        if (total > limit) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 CK_RV handleCreateObject(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_template attributes;
@@ -72,9 +45,9 @@ CK_RV handleGetAttributeValue(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_OBJECT_HANDLE object = 0;
     hsmproxy::rpc_template attributes;
+    // All the buffers come back in one response frame: more than a frame is refused unallocated.
     if (!call.in.read_ulong(session) || !call.in.read_ulong(object) ||
-        !attributeBuffersFit(call.in, call.maxFrameSize()) ||
-        !call.in.read_attribute_buffer(attributes) || !call.complete()) {
+        !call.in.read_attribute_buffer(attributes, call.maxFrameSize()) || !call.complete()) {
         return call.malformed();
     }
     const CK_RV rv =

@@ -25,7 +25,7 @@ namespace {
 class ConnectionThreads {
   public:
     ConnectionThreads() : wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-        spinGate_.set_places(hsmproxy::rpc_spin_gate::default_places());
+        spinGate_.setPlaces(SpinGate::defaultPlaces());
     }
 
     int wakeUpFd() const { return wakeUp_.get(); }
@@ -99,7 +99,7 @@ class ConnectionThreads {
     }
 
     UniqueFd wakeUp_;
-    hsmproxy::rpc_spin_gate spinGate_;
+    SpinGate spinGate_;
     std::mutex mutex_;
     std::map<int, Entry> running_;
     std::vector<int> finished_;

@@ -25,6 +25,9 @@ TCString extractDirectory(std::string_view path);
 // True when the path names something that exists and is not a folder.
 bool fileExists(std::string_view path);
 
+// The whole content of a file, read in one go; false when it cannot be opened or read.
+bool readWholeFile(const std::string& path, std::string& content);
+
 // openFile modes.
 constexpr int kOpenRead = 0;       // an existing file, for reading
 constexpr int kOpenWrite = 1;      // an existing file, for writing

@@ -78,8 +78,9 @@ struct rpc_byte_view {
     bool present = false;
 };
 
-// The largest attribute buffer a `fA` field may ask the daemon for; larger ones fail the read.
-inline constexpr uint32_t kRpcMaxAttributeBuffer = 16 * 1024 * 1024;
+// The most a `fA` field may ask the daemon to allocate, all its buffers together, unless the
+// reader gives its own bound; more fails the read before the buffer that passes it is allocated.
+inline constexpr uint64_t kRpcMaxAttributeBuffer = 16 * 1024 * 1024;
 
 // A `fy` field as the daemon reads it.
 struct rpc_output_buffer {
@@ -156,7 +157,8 @@ class rpc_message {
     bool read_byte_buffer(rpc_output_buffer& buffer);
     bool read_ulong_buffer(CK_ULONG& capacity);
     bool read_attribute_array(rpc_template& attributes);
-    bool read_attribute_buffer(rpc_template& attributes);
+    bool read_attribute_buffer(rpc_template& attributes,
+                               uint64_t total_limit = kRpcMaxAttributeBuffer);
     // CKR_OK, CKR_DEVICE_ERROR (malformed field) or CKR_MECHANISM_PARAM_INVALID.
     CK_RV read_mechanism(rpc_mechanism& mechanism);
 

@@ -30,6 +30,7 @@ class TCFlagsBox : public TCompoundEdit {
     Q_PROPERTY(qulonglong Checked READ checked WRITE setChecked)
   public:
     explicit TCFlagsBox(QWidget* parent = nullptr);
+    ~TCFlagsBox() override;
 
     TCFlagsModel& model() { return model_; }
     int AddItem(const QString& caption, std::uint64_t value, bool enabled = true,

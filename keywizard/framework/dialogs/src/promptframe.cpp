@@ -115,12 +115,6 @@ TCtxPtromptFrame::~TCtxPtromptFrame() {
     hstEditFN_->removeEventFilter(this);
     edtFN_->removeEventFilter(this);
     disconnect(hstEditFN_, nullptr, this, nullptr);
-    // A flags box that loses the focus while it is destroyed calls into itself: let it lose the
-    // focus now.
-    QWidget* focused = QApplication::focusWidget();
-    if (focused != nullptr && (focused == flbx1_ || flbx1_->isAncestorOf(focused))) {
-        focused->clearFocus();
-    }
     hstEditFN_->storeHistory();
     cmpstrg1_->store();
 }

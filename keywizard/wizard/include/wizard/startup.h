@@ -1,5 +1,5 @@
 // What the program does before its first page: the command line, the language, the facility of
-// its own codes and the one value of its settings file.
+// its own codes and the values of its settings file.
 #pragma once
 
 #include <string>
@@ -9,6 +9,8 @@
 #include "baselib/types.h"
 
 constexpr std::uint32_t kCAFacility = 0x900000;
+// Two CA codes (0xC890001D, 0xC890001E) carry one more facility bit; the same texts serve them.
+constexpr std::uint32_t kCAFacilityHigh = 0x08900000;
 
 // Applies "-lang=N" (or "/lang=N", any case) arguments, the last one winning; a value that is
 // not a non-negative number is ignored. args[0] is the program and is skipped.
@@ -16,11 +18,14 @@ void parseCommandLine(const std::vector<std::string>& args);
 // The language of this run: the stored one, or 2 stored when none is.
 void settleLanguage();
 
-// The text of a code of the 0x900000 facility, translated; "Неизвестный код" for others.
+// The text of a code of the CA facilities, translated; "Неизвестный код" for others.
 TCString caFacilityText(TResult code);
+// Registers caFacilityText for both CA facilities.
 void registerCAFacility();
 
 // The program's settings file: its own path with the extension ".ini".
 TCString programSettingsPath(const TCString& programPath);
-// "httpRA" of the section with the empty name, at most 259 characters; empty when missing.
+// A value of the section with the empty name, at most 259 characters; empty when missing.
+TCString readProgramSetting(const TCString& settingsPath, const char* key);
+// "httpRA": the registration service's base URL.
 TCString readRegistrationServiceUrl(const TCString& settingsPath);

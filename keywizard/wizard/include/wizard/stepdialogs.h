@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 
+#include "baselib/passwords.h"  // kPasswordBufferSize: the password buffers
 #include "baselib/result.h"
 #include "baselib/types.h"
 
@@ -12,9 +13,6 @@ class TLyX509Base;
 class TCXCertsChain;
 
 enum class TCStepMessageKind { Warning, Error, Information };
-
-// Size of the password buffers (32 characters and the terminator).
-constexpr std::size_t kPasswordBufferSize = 33;
 
 class TCStepDialogs {
   public:

@@ -9,17 +9,17 @@
 
 #include <atomic>
 
-namespace hsmproxy {
+namespace hsmproxyd {
 
-class rpc_spin_gate {
+class SpinGate {
   public:
     // Half of the online processors: one processor alone never polls, the peer needs it.
-    static int default_places() {
+    static int defaultPlaces() {
         const long online = sysconf(_SC_NPROCESSORS_ONLN);
         return online > 1 ? static_cast<int>(online / 2) : 0;
     }
 
-    void set_places(int places) { places_.store(places, std::memory_order_relaxed); }
+    void setPlaces(int places) { places_.store(places, std::memory_order_relaxed); }
 
     // True when the caller may poll; it must then call leave().
     bool enter() {
@@ -37,4 +37,4 @@ class rpc_spin_gate {
     std::atomic<int> spinning_{0};
 };
 
-}  // namespace hsmproxy
+}  // namespace hsmproxyd
