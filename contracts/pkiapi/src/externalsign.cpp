@@ -82,20 +82,13 @@ TResult makeExternallySignedReq(EVP_PKEY* publicKey, const TLyXReqParams& params
     if (publicKey == nullptr || !signer) {
         return kLyXBadParameter;
     }
-    // The request is laid out by the common maker with a scratch key, then takes the real key
-    // and the holder's signature over its re-encoded body.
-    pkicore::EvpPkeyPtr scratch = makeLyXKeyPair();
+    // The request is laid out unsigned by the common maker, then takes the holder's signature
+    // over its body.
     TLyX509Req draft;
-    if (!scratch) {
-        return kLyXCryptoFailure;
-    }
-    if (TResult code = makeX509Req(scratch.get(), params, draft); isErrorCode(code)) {
+    if (TResult code = makeUnsignedX509Req(publicKey, params, draft); isErrorCode(code)) {
         return code;
     }
     X509_REQ* request = draft.handle();
-    if (X509_REQ_set_pubkey(request, publicKey) != 1) {
-        return kLyXCryptoFailure;
-    }
     X509_ALGOR* algorithm = X509_ALGOR_new();
     if (algorithm == nullptr ||
         X509_ALGOR_set0(algorithm, OBJ_nid2obj(NID_ecdsa_with_SHA256), V_ASN1_UNDEF, nullptr) !=

@@ -1,7 +1,9 @@
 #include "pkcs12codec.h"
 
+#include "containerroles.h"
 #include "pkiapi/codes.h"
 
+#include <baselib/deleter.h>
 #include <pkicore/kindflags.h>
 #include <pkicore/oids.h>
 
@@ -15,26 +17,19 @@
 namespace pkiapi {
 namespace {
 
-constexpr const char* kRoleSign = "lyx-sign";
-constexpr const char* kRoleKa = "lyx-ka";
-constexpr const char* kRoleNewSign = "lyx-new-sign";
-constexpr const char* kRoleNewKa = "lyx-new-ka";
-constexpr const char* kRoleCa = "lyx-ca";
-constexpr const char* kRoleRetired = "lyx-retired";
 constexpr const char* kRequestBagOid = LYX_OID_ARC ".5.1";
 
-struct BagStackFree {
-    void operator()(STACK_OF(PKCS12_SAFEBAG) * bags) const {
-        sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
-    }
-};
-using BagStack = std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), BagStackFree>;
-struct SafeStackFree {
-    void operator()(STACK_OF(PKCS7) * safes) const { sk_PKCS7_pop_free(safes, PKCS7_free); }
-};
-using SafeStack = std::unique_ptr<STACK_OF(PKCS7), SafeStackFree>;
-using Pkcs12Ptr = std::unique_ptr<PKCS12, pkicore::OsslDeleter<PKCS12_free>>;
-using P8Ptr = std::unique_ptr<PKCS8_PRIV_KEY_INFO, pkicore::OsslDeleter<PKCS8_PRIV_KEY_INFO_free>>;
+// The stacks own their elements.
+void freeBags(STACK_OF(PKCS12_SAFEBAG) * bags) {
+    sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
+}
+void freeSafes(STACK_OF(PKCS7) * safes) {
+    sk_PKCS7_pop_free(safes, PKCS7_free);
+}
+using BagStack = std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), TCFreeDeleter<freeBags>>;
+using SafeStack = std::unique_ptr<STACK_OF(PKCS7), TCFreeDeleter<freeSafes>>;
+using Pkcs12Ptr = std::unique_ptr<PKCS12, TCFreeDeleter<PKCS12_free>>;
+using P8Ptr = std::unique_ptr<PKCS8_PRIV_KEY_INFO, TCFreeDeleter<PKCS8_PRIV_KEY_INFO_free>>;
 
 int requestBagNid() {
     static std::once_flag once;
@@ -46,13 +41,6 @@ int requestBagNid() {
         }
     });
     return nid;
-}
-
-const char* currentRole(TLyXKeyPurpose purpose) {
-    return purpose == TLyXKeyPurpose::signature ? kRoleSign : kRoleKa;
-}
-const char* pendingRole(TLyXKeyPurpose purpose) {
-    return purpose == TLyXKeyPurpose::signature ? kRoleNewSign : kRoleNewKa;
 }
 
 bool markBag(PKCS12_SAFEBAG* bag, const char* role, const TLyXBytes& keyId) {
@@ -223,10 +211,10 @@ TResult assemble(std::vector<LooseBag>& bags, TLyXKeySet& keys) {
         }
         bool placed = false;
         for (TLyXKeyPurpose purpose : kKeyPurposes) {
-            if (bag.role == currentRole(purpose) && !keys.currentOf(purpose)) {
+            if (bag.role == currentRoleOf(purpose) && !keys.currentOf(purpose)) {
                 keys.currentOf(purpose) = TLyXCurrentKey{{bag.key, {}}, {}};
                 placed = true;
-            } else if (bag.role == pendingRole(purpose) && !keys.pendingOf(purpose)) {
+            } else if (bag.role == pendingRoleOf(purpose) && !keys.pendingOf(purpose)) {
                 keys.pendingOf(purpose) = TLyXPendingKey{{bag.key, {}}, {}};
                 placed = true;
             }
@@ -239,7 +227,7 @@ TResult assemble(std::vector<LooseBag>& bags, TLyXKeySet& keys) {
         if (bag.request) {
             for (TLyXKeyPurpose purpose : kKeyPurposes) {
                 auto& pending = keys.pendingOf(purpose);
-                if (bag.role == pendingRole(purpose) && pending &&
+                if (bag.role == pendingRoleOf(purpose) && pending &&
                     bag.request->getKeyID() == keyIdentifierOf(pending->key.key.get())) {
                     pending->request = *bag.request;
                 }
@@ -253,7 +241,7 @@ TResult assemble(std::vector<LooseBag>& bags, TLyXKeySet& keys) {
         bool placed = false;
         for (TLyXKeyPurpose purpose : kKeyPurposes) {
             auto& current = keys.currentOf(purpose);
-            if (bag.role == currentRole(purpose) && current && sameKey(current->key.key, cert)) {
+            if (bag.role == currentRoleOf(purpose) && current && sameKey(current->key.key, cert)) {
                 current->certificate = cert;
                 placed = true;
             }
@@ -289,15 +277,15 @@ TResult encodePkcs12(const TLyXKeySet& keys, const std::string& password, TLyXBy
     for (TLyXKeyPurpose purpose : kKeyPurposes) {
         if (const auto& current = keys.currentOf(purpose)) {
             TLyXBytes id = keyIdentifierOf(current->key.key.get());
-            ok = ok && addKey(&keyList, current->key, currentRole(purpose), password);
+            ok = ok && addKey(&keyList, current->key, currentRoleOf(purpose), password);
             if (current->certificate) {
-                ok = ok && addCert(&certs, *current->certificate, currentRole(purpose), id);
+                ok = ok && addCert(&certs, *current->certificate, currentRoleOf(purpose), id);
             }
         }
         if (const auto& pending = keys.pendingOf(purpose)) {
             TLyXBytes id = keyIdentifierOf(pending->key.key.get());
-            ok = ok && addKey(&keyList, pending->key, pendingRole(purpose), password);
-            ok = ok && addRequest(&certs, pending->request, pendingRole(purpose), id);
+            ok = ok && addKey(&keyList, pending->key, pendingRoleOf(purpose), password);
+            ok = ok && addRequest(&certs, pending->request, pendingRoleOf(purpose), id);
         }
     }
     for (int i = 0; i < keys.certificates.count(); ++i) {

@@ -9,6 +9,7 @@
 // went away, so an interrupted commit leaves the old container readable.
 #include "tokenstorage.h"
 
+#include "containerroles.h"
 #include "devicepaths.h"
 #include "pkiapi/codes.h"
 #include "pkiapi/devices.h"
@@ -24,26 +25,12 @@
 namespace pkiapi {
 namespace {
 
-constexpr const char* kLabelSign = "lyx-sign";
-constexpr const char* kLabelKa = "lyx-ka";
-constexpr const char* kLabelNewSign = "lyx-new-sign";
-constexpr const char* kLabelNewKa = "lyx-new-ka";
-constexpr const char* kLabelDraft = "lyx-draft";
-constexpr const char* kLabelCa = "lyx-ca";
-constexpr const char* kLabelRetired = "lyx-retired";
+// Keys made inside an update, not yet committed: a token's own role.
+constexpr const char* kRoleDraft = "lyx-draft";
 constexpr const char* kRequestApplication = "lyx-request";
-constexpr const char* kKeyLabels[] = {kLabelSign, kLabelKa, kLabelNewSign, kLabelNewKa,
-                                      kLabelDraft};
-constexpr const char* kCertificateLabels[] = {kLabelSign, kLabelKa, kLabelCa, kLabelRetired};
+constexpr const char* kKeyLabels[] = {kRoleSign, kRoleKa, kRoleNewSign, kRoleNewKa, kRoleDraft};
+constexpr const char* kCertificateLabels[] = {kRoleSign, kRoleKa, kRoleCa, kRoleRetired};
 constexpr std::size_t kDraftIdSize = 20;
-
-const char* labelOf(TLyXKeyPurpose purpose) {
-    return purpose == TLyXKeyPurpose::signature ? kLabelSign : kLabelKa;
-}
-
-const char* pendingLabelOf(TLyXKeyPurpose purpose) {
-    return purpose == TLyXKeyPurpose::signature ? kLabelNewSign : kLabelNewKa;
-}
 
 TCP11ObjectFilter filterOf(CK_OBJECT_CLASS objectClass, std::optional<TCString> label,
                            std::optional<TCP11Bytes> id = std::nullopt) {
@@ -111,12 +98,12 @@ TResult readKeyPair(TCP11Token& token, const char* label, std::optional<TLyXKey>
 TResult readCurrentKey(TCP11Token& token, TLyXKeyPurpose purpose,
                        std::optional<TLyXCurrentKey>& out) {
     std::optional<TLyXKey> key;
-    if (TResult code = readKeyPair(token, labelOf(purpose), key); isErrorCode(code) || !key) {
+    if (TResult code = readKeyPair(token, currentRoleOf(purpose), key); isErrorCode(code) || !key) {
         return code;
     }
     TLyXCurrentKey current{*key, {}};
     TLyX509List certs;
-    if (TResult code = readCertificates(token, labelOf(purpose), certs); isErrorCode(code)) {
+    if (TResult code = readCertificates(token, currentRoleOf(purpose), certs); isErrorCode(code)) {
         return code;
     }
     for (int i = 0; i < certs.count(); ++i) {
@@ -132,12 +119,11 @@ TResult readCurrentKey(TCP11Token& token, TLyXKeyPurpose purpose,
 TResult readPendingKey(TCP11Token& token, TLyXKeyPurpose purpose,
                        std::optional<TLyXPendingKey>& out) {
     std::optional<TLyXKey> key;
-    if (TResult code = readKeyPair(token, pendingLabelOf(purpose), key);
-        isErrorCode(code) || !key) {
+    if (TResult code = readKeyPair(token, pendingRoleOf(purpose), key); isErrorCode(code) || !key) {
         return code;
     }
     std::vector<CK_OBJECT_HANDLE> found;
-    if (TResult code = token.findObjects(requestFilterOf(pendingLabelOf(purpose)), found);
+    if (TResult code = token.findObjects(requestFilterOf(pendingRoleOf(purpose)), found);
         isErrorCode(code)) {
         return code;
     }
@@ -170,17 +156,15 @@ std::vector<ValueObject> valueObjectsOf(const TLyXKeySet& keys) {
         if (current && current->certificate) {
             std::vector<unsigned char> der = current->certificate->der();
             objects.push_back({CKO_CERTIFICATE,
-                               labelOf(purpose),
+                               currentRoleOf(purpose),
                                current->key.tokenId,
                                {der.begin(), der.end()}});
         }
         const auto& pending = keys.pendingOf(purpose);
         if (pending) {
             std::vector<unsigned char> der = pending->request.der();
-            objects.push_back({CKO_DATA,
-                               pendingLabelOf(purpose),
-                               pending->key.tokenId,
-                               {der.begin(), der.end()}});
+            objects.push_back(
+                {CKO_DATA, pendingRoleOf(purpose), pending->key.tokenId, {der.begin(), der.end()}});
         }
     }
     auto addList = [&objects](const TLyX509List& list, const char* label) {
@@ -191,8 +175,8 @@ std::vector<ValueObject> valueObjectsOf(const TLyXKeySet& keys) {
                 {CKO_CERTIFICATE, label, {id.begin(), id.end()}, {der.begin(), der.end()}});
         }
     };
-    addList(keys.certificates, kLabelCa);
-    addList(keys.retired, kLabelRetired);
+    addList(keys.certificates, kRoleCa);
+    addList(keys.retired, kRoleRetired);
     return objects;
 }
 
@@ -201,10 +185,10 @@ std::map<TCP11Bytes, TCString> keyLabelsOf(const TLyXKeySet& keys) {
     std::map<TCP11Bytes, TCString> labels;
     for (TLyXKeyPurpose purpose : kKeyPurposes) {
         if (const auto& current = keys.currentOf(purpose)) {
-            labels[current->key.tokenId] = labelOf(purpose);
+            labels[current->key.tokenId] = currentRoleOf(purpose);
         }
         if (const auto& pending = keys.pendingOf(purpose)) {
-            labels[pending->key.tokenId] = pendingLabelOf(purpose);
+            labels[pending->key.tokenId] = pendingRoleOf(purpose);
         }
     }
     labels.erase(TCP11Bytes{});
@@ -228,7 +212,7 @@ class TokenStorage : public TLyXStorage {
                 return code;
             }
         }
-        for (const char* label : {kLabelNewSign, kLabelNewKa}) {
+        for (const char* label : {kRoleNewSign, kRoleNewKa}) {
             if (TResult code = collect(requestFilterOf(label), before); isErrorCode(code)) {
                 return code;
             }
@@ -263,7 +247,7 @@ class TokenStorage : public TLyXStorage {
         const bool signing = purpose == TLyXKeyPurpose::signature;
         TCP11KeyPair pair;
         if (TResult code = token_->generateEcKeyPair(
-                kLabelDraft, draftId, signing ? TP11KeyUsage::sign : TP11KeyUsage::derive, pair);
+                kRoleDraft, draftId, signing ? TP11KeyUsage::sign : TP11KeyUsage::derive, pair);
             isErrorCode(code)) {
             return code;
         }
@@ -277,10 +261,10 @@ class TokenStorage : public TLyXStorage {
             code = made.tokenId.empty() ? kLyXCryptoFailure : 0;
         }
         if (!isErrorCode(code)) {
-            code = token_->setLabelAndId(pair.privateKey, kLabelDraft, made.tokenId);
+            code = token_->setLabelAndId(pair.privateKey, kRoleDraft, made.tokenId);
         }
         if (!isErrorCode(code)) {
-            code = token_->setLabelAndId(pair.publicKey, kLabelDraft, made.tokenId);
+            code = token_->setLabelAndId(pair.publicKey, kRoleDraft, made.tokenId);
         }
         if (isErrorCode(code)) {
             token_->destroyObject(pair.privateKey);
@@ -406,10 +390,10 @@ TResult loadTokenContainer(const TCString& path, const TCString& pin, TLyXKeySet
             return code;
         }
     }
-    if (TResult code = readCertificates(*token, kLabelCa, loaded.certificates); isErrorCode(code)) {
+    if (TResult code = readCertificates(*token, kRoleCa, loaded.certificates); isErrorCode(code)) {
         return code;
     }
-    if (TResult code = readCertificates(*token, kLabelRetired, loaded.retired); isErrorCode(code)) {
+    if (TResult code = readCertificates(*token, kRoleRetired, loaded.retired); isErrorCode(code)) {
         return code;
     }
     if (!loaded.currentOf(TLyXKeyPurpose::signature) &&
@@ -434,7 +418,7 @@ TResult cleanTokenContainer(const TCString& path, const TCString& pin) {
         return code;
     }
     for (const char* label :
-         {kLabelSign, kLabelKa, kLabelNewSign, kLabelNewKa, kLabelDraft, kLabelCa, kLabelRetired}) {
+         {kRoleSign, kRoleKa, kRoleNewSign, kRoleNewKa, kRoleDraft, kRoleCa, kRoleRetired}) {
         TCP11ObjectFilter filter;
         filter.label = label;
         if (TResult code = token->destroyObjects(filter); isErrorCode(code)) {

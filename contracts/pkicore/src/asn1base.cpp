@@ -35,6 +35,46 @@ const TClassCaption kCaptions[] = {
 };
 const TClassCaption kUnknownCaption = {0, TR_NOOP("Объект"), TR_NOOP("объект"), TR_NOOP("объекта")};
 
+// Captions with the key's kind, each a whole phrase: languages order the words differently.
+struct TKeyCaption {
+    int objectClass;
+    std::uint32_t kind;  // lyxKindSignature, lyxKindKeyAgreement, or 0 for a key of no kind
+    const char* detailed;
+    const char* brief;
+};
+
+const TKeyCaption kKeyCaptions[] = {
+    {lyxClassCertificate, lyxKindSignature, TR_NOOP("Сертификат ключа электронной подписи"),
+     TR_NOOP("Сертификат ключа ЭП")},
+    {lyxClassCertificate, lyxKindKeyAgreement,
+     TR_NOOP("Сертификат ключа связи (согласования ключей)"), TR_NOOP("Сертификат ключа связи")},
+    {lyxClassCertificate, 0, TR_NOOP("Сертификат ключа"), TR_NOOP("Сертификат ключа")},
+    {lyxClassRequest, lyxKindSignature, TR_NOOP("Запрос на сертификат ключа электронной подписи"),
+     TR_NOOP("Запрос на сертификат ключа ЭП")},
+    {lyxClassRequest, lyxKindKeyAgreement,
+     TR_NOOP("Запрос на сертификат ключа связи (согласования ключей)"),
+     TR_NOOP("Запрос на сертификат ключа связи")},
+    {lyxClassRequest, 0, TR_NOOP("Запрос на сертификат ключа"),
+     TR_NOOP("Запрос на сертификат ключа")},
+    {lyxClassSignedRequest, lyxKindSignature,
+     TR_NOOP("Подписанный запрос на сертификат ключа электронной подписи"),
+     TR_NOOP("Подписанный запрос на сертификат ключа ЭП")},
+    {lyxClassSignedRequest, lyxKindKeyAgreement,
+     TR_NOOP("Подписанный запрос на сертификат ключа связи (согласования ключей)"),
+     TR_NOOP("Подписанный запрос на сертификат ключа связи")},
+    {lyxClassSignedRequest, 0, TR_NOOP("Подписанный запрос на сертификат ключа"),
+     TR_NOOP("Подписанный запрос на сертификат ключа")},
+};
+
+// The kind that names a key, signature first as a key may carry both bits.
+std::uint32_t namedKind(std::uint32_t flags) {
+    if (flags & lyxKindSignature)
+        return lyxKindSignature;
+    if (flags & lyxKindKeyAgreement)
+        return lyxKindKeyAgreement;
+    return 0;
+}
+
 const TClassCaption& captionOf(int objectClass) {
     for (const auto& entry : kCaptions)
         if (entry.objectClass == objectClass)
@@ -87,13 +127,24 @@ std::string TLyX509Base::getKeyIDStr() const {
 }
 
 std::string TLyX509Base::getKindDescirption(bool detailed) const {
-    std::uint32_t flags = kindFlags();
-    if (flags & lyxKindSignature)
-        return detailed ? vdnTranslateString(" электронной подписи") : vdnTranslateString(" ЭП");
-    if (flags & lyxKindKeyAgreement)
-        return detailed ? vdnTranslateString(" связи (согласования ключей)")
-                        : vdnTranslateString(" связи");
-    return {};
+    switch (namedKind(kindFlags())) {
+        case lyxKindSignature:
+            return detailed ? vdnTranslateString(" электронной подписи")
+                            : vdnTranslateString(" ЭП");
+        case lyxKindKeyAgreement:
+            return detailed ? vdnTranslateString(" связи (согласования ключей)")
+                            : vdnTranslateString(" связи");
+        default:
+            return {};
+    }
+}
+
+std::string TLyX509Base::keyCaption(bool detailed) const {
+    const std::uint32_t kind = namedKind(kindFlags());
+    for (const auto& entry : kKeyCaptions)
+        if (entry.objectClass == getClass() && entry.kind == kind)
+            return vdnTranslateString(detailed ? entry.detailed : entry.brief);
+    return caption();
 }
 
 int TLyX509Base::signerCount() const {

@@ -5,13 +5,15 @@
 
 #include <baselib/datadir.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace {
 
-constexpr int kMaxNesting = 16;
+constexpr std::size_t kMaxNesting = 16;
 constexpr char kAllUsers[] = "ALLUSERS";
 
 class MacroRegistry {
@@ -46,37 +48,49 @@ MacroRegistry& registry() {
     return instance;
 }
 
-TResult expand(const TCString& text, bool nested, int depth, TCString& out) {
+// The folded names of the macros being expanded, outermost first.
+using ExpansionPath = std::vector<TCString>;
+
+bool onPath(const ExpansionPath& path, const TCString& name) {
+    const TCString folded = tcs::foldCase(name);
+    return std::find(path.begin(), path.end(), folded) != path.end();
+}
+
+// A cycle is caught where a macro reappears inside its own value, not at the nesting limit:
+// a value naming its macro k times would otherwise cost k^limit expansions.
+TResult expand(const TCString& text, bool nested, ExpansionPath& path, TCString& out) {
     TResult status = kResultOk;
-    pkicore::substituteMarked(
-        text, '$', out, [&](const TCString& name, std::string_view token, TCString& to) {
-            const std::optional<TCString> value = registry().get(name);
-            if (!value) {
-                to += token;
-                status = status == kResultOk ? kLyXUnknownMacro : status;
-                return;
-            }
-            if (!nested) {
-                to += *value;
-                return;
-            }
-            if (depth >= kMaxNesting) {
-                to += token;
-                status = kLyXMacroLoop;
-                return;
-            }
-            TCString inner;
-            const TResult innerStatus = expand(*value, nested, depth + 1, inner);
-            if (innerStatus == kLyXMacroLoop) {
-                to += token;
-                status = kLyXMacroLoop;
-                return;
-            }
-            to += inner;
-            if (status == kResultOk) {
-                status = innerStatus;
-            }
-        });
+    pkicore::substituteMarked(text, '$', out,
+                              [&](const TCString& name, std::string_view token, TCString& to) {
+                                  const std::optional<TCString> value = registry().get(name);
+                                  if (!value) {
+                                      to += token;
+                                      status = status == kResultOk ? kLyXUnknownMacro : status;
+                                      return;
+                                  }
+                                  if (!nested) {
+                                      to += *value;
+                                      return;
+                                  }
+                                  if (path.size() >= kMaxNesting || onPath(path, name)) {
+                                      to += token;
+                                      status = kLyXMacroLoop;
+                                      return;
+                                  }
+                                  TCString inner;
+                                  path.push_back(tcs::foldCase(name));
+                                  const TResult innerStatus = expand(*value, nested, path, inner);
+                                  path.pop_back();
+                                  if (innerStatus == kLyXMacroLoop) {
+                                      to += token;
+                                      status = kLyXMacroLoop;
+                                      return;
+                                  }
+                                  to += inner;
+                                  if (status == kResultOk) {
+                                      status = innerStatus;
+                                  }
+                              });
     return status;
 }
 
@@ -104,7 +118,8 @@ void unregisterCFGMacro(const TCString& name) {
 
 TCString substCFGMacroValues(const TCString& text, bool expandNested, TResult* status) {
     TCString out;
-    const TResult rc = expand(text, expandNested, 0, out);
+    ExpansionPath path;
+    const TResult rc = expand(text, expandNested, path, out);
     if (status != nullptr) {
         *status = rc;
     }

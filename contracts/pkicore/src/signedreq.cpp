@@ -119,7 +119,7 @@ TResult TLyXSignedReq::verifySignature() const {
 
 void TLyXSignedReq::htmlDescription(std::string& text, int forPrint) const {
     TLyXHtmlPage page(text, forPrint);
-    page.title(caption() + vdnTranslateString(" ключа") + getKindDescirption(true));
+    page.title(keyCaption(true));
     request_.describe(page);
     page.section(vdnTranslateString("Удостоверение запроса"));
     TLyXConfirmedMode mode = getConfirmedMode();

@@ -156,7 +156,7 @@ bool TLyX509::sameAs(const TLyX509& other) const {
 
 void TLyX509::htmlDescription(std::string& text, int forPrint) const {
     TLyXHtmlPage page(text, forPrint);
-    page.title(caption() + getKindDescirption(true).insert(0, vdnTranslateString(" ключа")));
+    page.title(keyCaption(true));
     if (!cert_) {
         page.row(vdnTranslateString("Состояние"), vdnTranslateString("Объект пуст"));
         page.finish();

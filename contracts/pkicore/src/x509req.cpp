@@ -106,7 +106,7 @@ bool TLyX509Req::verifySelf() const {
 
 void TLyX509Req::htmlDescription(std::string& text, int forPrint) const {
     TLyXHtmlPage page(text, forPrint);
-    page.title(caption() + vdnTranslateString(" ключа") + getKindDescirption(true));
+    page.title(keyCaption(true));
     describe(page);
     page.finish();
 }
@@ -138,12 +138,12 @@ pkicore::EvpPkeyPtr makeLyXKeyPair() {
     return EvpPkeyPtr(EVP_EC_gen("P-256"));
 }
 
-TResult makeX509Req(EVP_PKEY* key, const TLyXReqParams& params, TLyX509Req& out) {
-    if (!key)
+TResult makeUnsignedX509Req(EVP_PKEY* publicKey, const TLyXReqParams& params, TLyX509Req& out) {
+    if (!publicKey)
         return kLyXBadParameter;
     X509ReqPtr request(X509_REQ_new());
     if (!request || X509_REQ_set_version(request.get(), 0) != 1 ||
-        X509_REQ_set_pubkey(request.get(), key) != 1)
+        X509_REQ_set_pubkey(request.get(), publicKey) != 1)
         return kLyXCryptoFailure;
     X509_NAME* subject = X509_REQ_get_subject_name(request.get());
     for (const auto& [field, value] : params.subject) {
@@ -182,8 +182,16 @@ TResult makeX509Req(EVP_PKEY* key, const TLyXReqParams& params, TLyX509Req& out)
     if (params.pretermChange &&
         !addAttribute(request.get(), LYX_OID_REQATTR_PRETERM, V_ASN1_BOOLEAN, &kTrue))
         return kLyXCryptoFailure;
-    if (X509_REQ_sign(request.get(), key, EVP_sha256()) <= 0)
-        return kLyXCryptoFailure;
     out.assign(request.release());
+    return kResultOk;
+}
+
+TResult makeX509Req(EVP_PKEY* key, const TLyXReqParams& params, TLyX509Req& out) {
+    TLyX509Req request;
+    if (TResult code = makeUnsignedX509Req(key, params, request); isErrorCode(code))
+        return code;
+    if (X509_REQ_sign(request.handle(), key, EVP_sha256()) <= 0)
+        return kLyXCryptoFailure;
+    out = request;
     return kResultOk;
 }

@@ -50,6 +50,23 @@ TEST_F(CfgMacros, Expansion) {
     }
 }
 
+// A value that names its own macro many times stops at once, rather than after a number of
+// expansions that grows with the power of the nesting limit.
+TEST_F(CfgMacros, CycleWithManyReferencesStopsAtOnce) {
+    std::string burst;
+    for (int i = 0; i < 12; ++i) burst += "$BURST$";
+    ASSERT_EQ(registerCFGMacro("Burst", burst), kResultOk);
+    ASSERT_EQ(registerCFGMacro("Twice", "$APPL$+$APPL$"), kResultOk);
+    TResult status = kResultOk;
+    EXPECT_EQ(substCFGMacroValues("<$burst$>", true, &status), "<$burst$>");
+    EXPECT_EQ(status, kLyXMacroLoop);
+    // The same macro twice side by side is no cycle.
+    EXPECT_EQ(substCFGMacroValues("$TWICE$", true, &status), "keywizard+keywizard");
+    EXPECT_EQ(status, kResultOk);
+    unregisterCFGMacro("Burst");
+    unregisterCFGMacro("Twice");
+}
+
 TEST_F(CfgMacros, RegistryRules) {
     EXPECT_EQ(registerCFGMacro("", "x"), kLyXBadMacroName);
     EXPECT_EQ(registerCFGMacro("A$B", "x"), kLyXBadMacroName);

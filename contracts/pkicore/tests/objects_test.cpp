@@ -131,6 +131,48 @@ TEST_F(ObjectsTest, CaptionsAreTranslated) {
     EXPECT_EQ(getRevokedReason(1), "Компрометація ключа");
 }
 
+// The key's kind is part of one translated phrase, so each language keeps its own word order.
+TEST_F(ObjectsTest, KeyCaptionsReadAsWholePhrasesInEveryLanguage) {
+    testpki::Issued holder = testpki::makeCert({.commonName = "Holder"});
+    const TLyX509 certificate = holder.lyx();
+    pkicore::EvpPkeyPtr key = makeLyXKeyPair();
+    TLyXReqParams params;
+    params.subject = {{"CN", "Holder"}};
+    params.keyUsage = KU_KEY_AGREEMENT;
+    TLyX509Req request;
+    ASSERT_EQ(makeX509Req(key.get(), params, request), kResultOk);
+    const TLyX509 noKind;
+
+    struct Expected {
+        int language;
+        const char* certificate;
+        const char* requestBrief;
+        const char* requestDetailed;
+        const char* noKind;
+    };
+    const Expected cases[] = {
+        {kLangRussian, "Сертификат ключа электронной подписи", "Запрос на сертификат ключа связи",
+         "Запрос на сертификат ключа связи (согласования ключей)", "Сертификат ключа"},
+        {kLangUkrainian, "Сертифікат ключа електронного підпису",
+         "Запит на сертифікат ключа зв'язку",
+         "Запит на сертифікат ключа зв'язку (узгодження ключів)", "Сертифікат ключа"},
+        {kLangEnglish, "Electronic signature key certificate",
+         "Key agreement key certificate request", "Key agreement key certificate request",
+         "Key certificate"},
+    };
+    for (const Expected& expected : cases) {
+        ASSERT_EQ(setCurrentLanguageID(expected.language), kResultOk);
+        EXPECT_EQ(certificate.keyCaption(true), expected.certificate);
+        EXPECT_EQ(request.keyCaption(false), expected.requestBrief);
+        EXPECT_EQ(request.keyCaption(true), expected.requestDetailed);
+        EXPECT_EQ(noKind.keyCaption(true), expected.noKind);
+        std::string page;
+        certificate.htmlDescription(page, 0);
+        EXPECT_NE(page.find(htmlEscape(expected.certificate)), std::string::npos) << page;
+    }
+    EXPECT_EQ(TLyXCrl().keyCaption(true), TLyXCrl().caption());
+}
+
 TEST_F(ObjectsTest, RevocationRequestHasItsDocumentedDerForm) {
     testpki::Issued holder = testpki::makeCert({.commonName = "Revoke Me"});
     TLyXRevReq request(holder.lyx(), 4, 1767139200);

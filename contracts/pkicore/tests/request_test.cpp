@@ -34,6 +34,63 @@ class RequestTest : public ::testing::Test {
     testpki::TempDir dir;
 };
 
+std::vector<unsigned char> requestBody(const TLyX509Req& request) {
+    unsigned char* buffer = nullptr;
+    const int length = i2d_re_X509_REQ_tbs(request.handle(), &buffer);
+    pkicore::OsslBytes owned(buffer);
+    return length > 0 ? std::vector<unsigned char>(buffer, buffer + length)
+                      : std::vector<unsigned char>();
+}
+
+pkicore::EvpPkeyPtr publicHalf(EVP_PKEY* key) {
+    unsigned char* buffer = nullptr;
+    const int length = i2d_PUBKEY(key, &buffer);
+    pkicore::OsslBytes owned(buffer);
+    const unsigned char* cursor = buffer;
+    return pkicore::EvpPkeyPtr(length > 0 ? d2i_PUBKEY(nullptr, &cursor, length) : nullptr);
+}
+
+// A token's key is known here only by its public half: the request is laid out without signing,
+// and once signed it is the request the key pair itself would have made.
+TEST_F(RequestTest, UnsignedRequestNeedsOnlyThePublicKeyAndSignsToTheSameRequest) {
+    pkicore::EvpPkeyPtr key = makeLyXKeyPair();
+    pkicore::EvpPkeyPtr publicKey = publicHalf(key.get());
+    ASSERT_TRUE(key && publicKey);
+    const TLyX509Req signedByMaker = makeRequest(key.get(), true);
+    TLyXReqParams params;
+    params.subject = {{"CN", "Олена Коваль"}, {"O", "Test & <Co>"}, {"serialNumber", "UA-7"}};
+    params.keyUsage = KU_DIGITAL_SIGNATURE;
+    params.profileId = 21;
+    params.pretermChange = true;
+
+    TLyX509Req unsignedRequest;
+    ASSERT_EQ(makeUnsignedX509Req(publicKey.get(), params, unsignedRequest), kResultOk);
+    EXPECT_FALSE(unsignedRequest.verifySelf());
+    EXPECT_EQ(unsignedRequest.ownerName(), "Олена Коваль");
+    EXPECT_EQ(unsignedRequest.scanProfileID(), 21);
+    EXPECT_TRUE(unsignedRequest.isPretermChanged());
+    EXPECT_EQ(unsignedRequest.getKeyIDStr(), signedByMaker.getKeyIDStr());
+    EXPECT_EQ(requestBody(unsignedRequest), requestBody(signedByMaker));
+
+    ASSERT_GT(X509_REQ_sign(unsignedRequest.handle(), key.get(), EVP_sha256()), 0);
+    EXPECT_TRUE(unsignedRequest.verifySelf());
+    EXPECT_EQ(requestBody(unsignedRequest), requestBody(signedByMaker));
+}
+
+TEST_F(RequestTest, RequestMakersRefuseAMissingKeyOrAnUnknownSubjectField) {
+    pkicore::EvpPkeyPtr key = makeLyXKeyPair();
+    TLyXReqParams params;
+    params.subject = {{"CN", "Holder"}};
+    TLyXReqParams unknownField;
+    unknownField.subject = {{"noSuchField", "x"}};
+    for (auto make : {makeX509Req, makeUnsignedX509Req}) {
+        TLyX509Req request;
+        EXPECT_EQ(make(nullptr, params, request), kLyXBadParameter);
+        EXPECT_EQ(make(key.get(), unknownField, request), kLyXBadParameter);
+        EXPECT_TRUE(request.empty());
+    }
+}
+
 TEST_F(RequestTest, MadeRequestVerifiesWithOpensslAndCarriesItsAttributes) {
     pkicore::EvpPkeyPtr key = makeLyXKeyPair();
     ASSERT_TRUE(key);

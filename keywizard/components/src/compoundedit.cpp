@@ -1,12 +1,19 @@
 #include "components/compoundedit.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
 #include "components/fieldcheck.h"
+
+namespace {
+
+constexpr int kDropDownLinePadding = 6;
+
+}  // namespace
 
 TCompoundEdit::TCompoundEdit(QWidget* parent, QWidget* editor)
     : QWidget(parent), editor_(editor != nullptr ? editor : new QLineEdit) {
@@ -18,6 +25,12 @@ TCompoundEdit::TCompoundEdit(QWidget* parent, QWidget* editor)
     editor_->installEventFilter(this);
     setFocusProxy(editor_);
     setSizePolicy(editor_->sizePolicy());
+}
+
+void TCompoundEdit::placeDropDown(QFrame& list, int lines, int width) const {
+    const int lineHeight = list.fontMetrics().height() + kDropDownLinePadding;
+    list.setFixedSize(width, lines * lineHeight + 2 * list.frameWidth());
+    list.move(lineEdit_->mapToGlobal(QPoint(0, lineEdit_->height())));
 }
 
 bool TCompoundEdit::UpdateEditRect(QRect&) {

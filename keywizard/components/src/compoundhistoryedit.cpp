@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kMaxStoredChars = 32767;
-constexpr int kLinePadding = 6;
 
 }  // namespace
 
@@ -136,9 +135,7 @@ void TCompoundHistoryEdit::showList() {
     list_->addItems(history_.entries());
     const int lines =
         std::max(std::min(rowsVisible_, static_cast<int>(history_.entries().size())), 2);
-    const int lineHeight = list_->fontMetrics().height() + kLinePadding;
-    list_->setFixedSize(lineEdit()->width(), lines * lineHeight + 2 * list_->frameWidth());
-    list_->move(lineEdit()->mapToGlobal(QPoint(0, lineEdit()->height())));
+    placeDropDown(*list_, lines, lineEdit()->width());
     const qsizetype current = history_.entries().indexOf(getUCTextValue());
     if (current >= 0) {
         list_->setCurrentRow(static_cast<int>(current));

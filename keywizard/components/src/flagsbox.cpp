@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kInitialWidth = 130;
-constexpr int kLinePadding = 6;
 
 }  // namespace
 
@@ -193,9 +192,7 @@ void TCFlagsBox::applyEditedText() {
 void TCFlagsBox::showList() {
     list_->fill();
     const int lines = std::max(std::min(rowsVisible_, model_.count()), 3);
-    const int lineHeight = list_->fontMetrics().height() + kLinePadding;
-    list_->setFixedSize(lineEdit()->width() - 1, lines * lineHeight + 2 * list_->frameWidth());
-    list_->move(lineEdit()->mapToGlobal(QPoint(0, lineEdit()->height())));
+    placeDropDown(*list_, lines, lineEdit()->width() - 1);
     list_->show();
     list_->setFocus();
     if (model_.listType() == TCCheckListType::clsSingleSelection) {

@@ -7,12 +7,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "baselib/translation.h"
 #include "components/boolbox.h"
 #include "components/checkboxes.h"
 #include "components/compoundhistoryedit.h"
@@ -22,15 +20,14 @@
 #include "components/numberedit.h"
 #include "components/resimagelist.h"
 #include "framework/messageview.h"
+#include "testhome.h"
 
 class EditorsTest : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() {
-        QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
+        QVERIFY(home_.enter());
         qputenv("TZ", "UTC");
-        setCurrentLanguageID(kLangRussian);
     }
 
     void checkboxesMaskWithBothRules() {
@@ -370,7 +367,7 @@ class EditorsTest : public QObject {
     }
 
   private:
-    QTemporaryDir home_;
+    TestHome home_;
 };
 
 QTEST_MAIN(EditorsTest)

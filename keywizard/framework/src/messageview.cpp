@@ -15,15 +15,8 @@
 
 namespace {
 
-constexpr int kTopStripHeight = 11;
-constexpr int kButtonPanelHeight = 36;
-constexpr int kPictureSize = 48;
-constexpr int kPicturePanelWidth = kPictureSize + 24;
-constexpr int kTextRightMargin = 12;
 constexpr int kInitialClientWidth = 400;
 constexpr int kMinimumHeight = 132;
-constexpr int kButtonTop = 6;
-constexpr int kButtonHeight = 25;
 constexpr int kCancelModalResult = 2;
 
 QStyle::StandardPixmap pictureOfKind(int kind) {
@@ -50,7 +43,7 @@ TMessageViewForm::TMessageViewForm(QWidget* owner)
       pnl1_(new QWidget(this)) {
     setWindowTitle(vdnTranslateStringW("Внимание!"));
     setObjectName(QStringLiteral("MessageViewForm"));
-    picture_->setGeometry(12, 0, kPictureSize, kPictureSize);
+    picture_->setGeometry(kMsgPictureLeft, 0, kMsgPictureSize, kMsgPictureSize);
     picture_->hide();
     txt1_->setObjectName(QStringLiteral("txt1"));
     txt1_->setWordWrap(true);
@@ -63,7 +56,7 @@ TMessageViewForm::TMessageViewForm(QWidget* owner)
 void TMessageViewForm::prepare(const QString& text, int kind, MsgButtons buttons) {
     setWindowTitle(vdnTranslateStringW(messageKindCaption(kind)));
     picture_->setPixmap(
-        style()->standardIcon(pictureOfKind(kind)).pixmap(kPictureSize, kPictureSize));
+        style()->standardIcon(pictureOfKind(kind)).pixmap(kMsgPictureSize, kMsgPictureSize));
     picture_->show();
     shownPicture_ = kind;
     txt1_->setText(text);
@@ -74,8 +67,8 @@ void TMessageViewForm::prepare(const QString& text, int kind, MsgButtons buttons
 
 void TMessageViewForm::fitToText() {
     const TextExtent size =
-        fitTextClient(txt1_, txt1_->text(), width(), kPicturePanelWidth + kTextRightMargin,
-                      kButtonPanelHeight + kTopStripHeight);
+        fitTextClient(txt1_, txt1_->text(), width(), kMsgPicturePanelWidth + kMsgTextRightMargin,
+                      kMsgButtonPanelHeight + kMsgTopStripHeight);
     resize(size.width, std::max(size.height, kMinimumHeight));
 }
 
@@ -106,19 +99,19 @@ void TMessageViewForm::addButtons(MsgButtons set) {
         resize(panelWidth, height());
     }
     for (int i = 0; i < buttons_.size(); ++i) {
-        buttons_[i]->setGeometry(lefts[static_cast<std::size_t>(i)], kButtonTop,
-                                 widths[static_cast<std::size_t>(i)], kButtonHeight);
+        buttons_[i]->setGeometry(lefts[static_cast<std::size_t>(i)], kMsgButtonTop,
+                                 widths[static_cast<std::size_t>(i)], kMsgButtonHeight);
     }
 }
 
 void TMessageViewForm::placeChildren() {
     setFixedSize(size());
-    const int middle = height() - kTopStripHeight - kButtonPanelHeight;
-    pnl3_->setGeometry(0, 0, width(), kTopStripHeight);
-    pnl2_->setGeometry(0, kTopStripHeight, kPicturePanelWidth, middle);
-    txt1_->setGeometry(kPicturePanelWidth, kTopStripHeight,
-                       width() - kPicturePanelWidth - kTextRightMargin, middle);
-    pnl1_->setGeometry(0, height() - kButtonPanelHeight, width(), kButtonPanelHeight);
+    const int middle = height() - kMsgTopStripHeight - kMsgButtonPanelHeight;
+    pnl3_->setGeometry(0, 0, width(), kMsgTopStripHeight);
+    pnl2_->setGeometry(0, kMsgTopStripHeight, kMsgPicturePanelWidth, middle);
+    txt1_->setGeometry(kMsgPicturePanelWidth, kMsgTopStripHeight,
+                       width() - kMsgPicturePanelWidth - kMsgTextRightMargin, middle);
+    pnl1_->setGeometry(0, height() - kMsgButtonPanelHeight, width(), kMsgButtonPanelHeight);
 }
 
 void TMessageViewForm::keyPressEvent(QKeyEvent* event) {

@@ -16,11 +16,6 @@
 namespace {
 
 constexpr unsigned kLinesBackground = 16777212;
-constexpr int kTopStripHeight = 11;
-constexpr int kButtonPanelHeight = 36;
-constexpr int kPictureSize = 48;
-constexpr int kPicturePanelWidth = kPictureSize + 24;
-constexpr int kRightMargin = 12;
 constexpr int kInitialClientWidth = 450;
 constexpr int kMinimumHeight = 145;
 constexpr int kEditFrame = 12;  // frame and document margins of the rich edit
@@ -91,8 +86,9 @@ void TLogGrabViewForm::prepare(const TCStringList& lines, unsigned flags, const 
     static constexpr QStyle::StandardPixmap pictures[] = {QStyle::SP_MessageBoxQuestion,
                                                           QStyle::SP_MessageBoxInformation,
                                                           QStyle::SP_MessageBoxCritical};
-    picture_->setPixmap(
-        style()->standardIcon(pictures[shownPicture_ - 1]).pixmap(kPictureSize, kPictureSize));
+    picture_->setPixmap(style()
+                            ->standardIcon(pictures[shownPicture_ - 1])
+                            .pixmap(kMsgPictureSize, kMsgPictureSize));
     if (!(flags & kOpLogYesNo)) {
         btn1_->hide();
         btn2_->setText(vdnTranslateStringW("Ok"));
@@ -114,8 +110,8 @@ void TLogGrabViewForm::reject() {
 }
 
 void TLogGrabViewForm::fitToText() {
-    int fixedHeight = kTopStripHeight + kButtonPanelHeight + kEditFrame;
-    const int fixedWidth = kPicturePanelWidth + kRightMargin + kEditFrame;
+    int fixedHeight = kMsgTopStripHeight + kMsgButtonPanelHeight + kEditFrame;
+    const int fixedWidth = kMsgPicturePanelWidth + kMsgTextRightMargin + kEditFrame;
     if (lbl2_->isVisibleTo(this)) {
         fixedHeight += lbl2_->heightForWidth(width() - fixedWidth) + 6;
     }
@@ -125,16 +121,16 @@ void TLogGrabViewForm::fitToText() {
 
 void TLogGrabViewForm::placeChildren() {
     setFixedSize(size());
-    const int textLeft = kPicturePanelWidth;
-    const int textWidth = width() - textLeft - kRightMargin;
-    int bottom = height() - kButtonPanelHeight;
+    const int textLeft = kMsgPicturePanelWidth;
+    const int textWidth = width() - textLeft - kMsgTextRightMargin;
+    int bottom = height() - kMsgButtonPanelHeight;
     if (lbl2_->isVisibleTo(this)) {
         const int noteHeight = lbl2_->heightForWidth(textWidth);
         bottom -= noteHeight + 6;
         lbl2_->setGeometry(textLeft, bottom + 3, textWidth, noteHeight);
     }
-    picture_->setGeometry(12, kTopStripHeight, kPictureSize, kPictureSize);
-    re1_->setGeometry(textLeft, kTopStripHeight, textWidth, bottom - kTopStripHeight);
+    picture_->setGeometry(kMsgPictureLeft, kMsgTopStripHeight, kMsgPictureSize, kMsgPictureSize);
+    re1_->setGeometry(textLeft, kMsgTopStripHeight, textWidth, bottom - kMsgTopStripHeight);
     int panelWidth = width();
     std::vector<int> widths;
     QList<QPushButton*> shown;
@@ -146,8 +142,9 @@ void TLogGrabViewForm::placeChildren() {
     }
     const std::vector<int> lefts = layoutButtonsFromRight(widths, panelWidth);
     for (int i = 0; i < shown.size(); ++i) {
-        shown[i]->setGeometry(lefts[static_cast<std::size_t>(i)], height() - kButtonPanelHeight + 6,
-                              widths[static_cast<std::size_t>(i)], 25);
+        shown[i]->setGeometry(lefts[static_cast<std::size_t>(i)],
+                              height() - kMsgButtonPanelHeight + kMsgButtonTop,
+                              widths[static_cast<std::size_t>(i)], kMsgButtonHeight);
     }
 }
 

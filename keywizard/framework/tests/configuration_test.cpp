@@ -21,7 +21,8 @@ void recordLine(TResult code, const char* text) {
 }
 
 QString shippedConfigFolder() {
-    return qEnvironmentVariable("PKI_BINARY_DIR") + QStringLiteral("/share/pkisuite/verdan/keywizard/xcfg");
+    return qEnvironmentVariable("PKI_BINARY_DIR") +
+           QStringLiteral("/share/pkisuite/verdan/keywizard/xcfg");
 }
 
 void writeFile(const QString& path, const QByteArray& text) {

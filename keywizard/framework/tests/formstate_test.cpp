@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -15,17 +14,14 @@
 #include "framework/guistyle.h"
 #include "framework/regkey.h"
 #include "framework/translate.h"
+#include "testhome.h"
 
 Q_DECLARE_METATYPE(TFormBounds)
 
 class FormStateTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() {
-        QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-        setCurrentLanguageID(kLangRussian);
-    }
+    void initTestCase() { QVERIFY(home_.enter()); }
 
     void restoredBoundsAreCorrected_data() {
         QTest::addColumn<TFormBounds>("stored");
@@ -254,7 +250,7 @@ class FormStateTest : public QObject {
     }
 
   private:
-    QTemporaryDir home_;
+    TestHome home_;
 };
 
 QTEST_MAIN(FormStateTest)

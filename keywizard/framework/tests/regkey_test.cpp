@@ -1,16 +1,13 @@
 // The registry-backed settings store: value types, text lists and the full-name helpers.
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "framework/regkey.h"
+#include "testhome.h"
 
 class RegKeyTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() {
-        QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-    }
+    void initTestCase() { QVERIFY(home_.enter()); }
 
     void valuesKeepTheirTypes() {
         TCRegKey key;
@@ -85,7 +82,7 @@ class RegKeyTest : public QObject {
     }
 
   private:
-    QTemporaryDir home_;
+    TestHome home_;
 };
 
 QTEST_GUILESS_MAIN(RegKeyTest)

@@ -25,22 +25,9 @@
 #include "framework/operationlog.h"
 #include "framework/progressform.h"
 #include "framework/translate.h"
+#include "screenshots.h"
 
 namespace {
-
-class Shots {
-  public:
-    explicit Shots(QDir folder) : folder_(std::move(folder)) {}
-
-    void take(QWidget& window, const QString& name) {
-        window.show();
-        QApplication::processEvents();
-        window.grab().save(folder_.filePath(name + QStringLiteral(".png")));
-    }
-
-  private:
-    QDir folder_;
-};
 
 void fillList(TCAdvancedListView& view) {
     view.setColumnCount(3);
@@ -63,25 +50,21 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    const int language = std::atoi(argv[2]);
-    setCurrentLanguageID(language);
+    TCScreenshots shots(argv[1], argv[2]);
     setGuiStyle(QStringLiteral("Light Sky Blue"), false);
     QApplication::setApplicationDisplayName(QStringLiteral("Key Wizard"));
-    Shots shots(folder);
-    const QString suffix = QStringLiteral("_%1").arg(language);
 
     TMessageViewForm question;
     question.prepare(
         vdnTranslateStringW("Языковые изменения вступят в силу после перезагрузки программы!"),
         mkConfirmation,
         msgButton(MsgButton::Yes) | msgButton(MsgButton::No) | msgButton(MsgButton::Cancel));
-    shots.take(question, QStringLiteral("message_question") + suffix);
+    shots.take(question, QStringLiteral("message_question"));
     TMessageViewForm error;
     error.prepare(
         vdnTranslateStringW("Нарушена целостность описателя системы!"), mkError,
         msgButton(MsgButton::Abort) | msgButton(MsgButton::Retry) | msgButton(MsgButton::Ignore));
-    shots.take(error, QStringLiteral("message_error") + suffix);
+    shots.take(error, QStringLiteral("message_error"));
 
     TCStringList lines;
     lines.add(vdnTranslateString("Сервер") + TCString(": 200 OK"), 0);
@@ -90,19 +73,19 @@ int main(int argc, char** argv) {
               static_cast<std::intptr_t>(0xC0900003u));
     TLogGrabViewForm log;
     log.prepare(lines, 0, QString(), QString());
-    shots.take(log, QStringLiteral("operation_log") + suffix);
+    shots.take(log, QStringLiteral("operation_log"));
 
     TCProgressForm progress;
     progress.showText(vdnTranslateStringW("Параметры вывода отладочной информации"));
     progress.setProgress(QString(), 3, kProgressSetMaximum | kProgressSetPosition, 10);
-    shots.take(progress, QStringLiteral("progress") + suffix);
+    shots.take(progress, QStringLiteral("progress"));
     progress.hide();
 
     TNAboutForm about;
     about.fill({}, QDate(2025, 5, 2));
-    shots.take(about, QStringLiteral("about") + suffix);
+    shots.take(about, QStringLiteral("about"));
     about.toggleVersions();
-    shots.take(about, QStringLiteral("about_versions") + suffix);
+    shots.take(about, QStringLiteral("about_versions"));
 
     TEventView events;
     events.RefreshMode = TEventViewerRefreshMode::evNone;
@@ -110,27 +93,27 @@ int main(int argc, char** argv) {
     events.addText(vdnTranslateStringW("Результат операции"), 0x80800001u);
     events.addText(vdnTranslateStringW("Нарушена целостность описателя системы!"), 0xC0900003u);
     events.resize(640, 140);
-    shots.take(events, QStringLiteral("event_view") + suffix);
+    shots.take(events, QStringLiteral("event_view"));
 
     TCAdvancedListView list;
     fillList(list);
     list.ColClick(0);
     list.SearchText(QStringLiteral("secure"), true, false, true);
-    shots.take(list, QStringLiteral("list_view") + suffix);
+    shots.take(list, QStringLiteral("list_view"));
 
     TCSearchDialog find(nullptr, false, QString());
     find.setFromView(list);
-    shots.take(find, QStringLiteral("find_value") + suffix);
+    shots.take(find, QStringLiteral("find_value"));
     TCSearchDialog findRecord(nullptr, true, QString());
     findRecord.setFromView(list);
-    shots.take(findRecord, QStringLiteral("find_record") + suffix);
+    shots.take(findRecord, QStringLiteral("find_record"));
     TCSortDialog sort(list);
-    shots.take(sort, QStringLiteral("sort") + suffix);
+    shots.take(sort, QStringLiteral("sort"));
 
     csAddDbgMaskDescriptor(0x1, "Сервер");
     csAddDbgMaskDescriptor(0x80000000u, "Диагностика");
     TCDiagnosticsDialog diagnostics(nullptr, 0x80000000u, 1);
-    shots.take(diagnostics, QStringLiteral("diagnostics") + suffix);
+    shots.take(diagnostics, QStringLiteral("diagnostics"));
 
     QWidget editors;
     editors.setWindowTitle(QStringLiteral("editors"));
@@ -164,10 +147,8 @@ int main(int argc, char** argv) {
     boxes->setChecked(1);
     form->addRow(QStringLiteral("TCheckBoxes"), boxes);
     editors.resize(460, editors.sizeHint().height());
-    shots.take(editors, QStringLiteral("editors") + suffix);
+    shots.take(editors, QStringLiteral("editors"));
     flags->showList();
-    QApplication::processEvents();
-    flags->list()->grab().save(
-        folder.filePath(QStringLiteral("flags_list") + suffix + QStringLiteral(".png")));
+    shots.take(*flags->list(), QStringLiteral("flags_list"));
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <cstdio>
-#include <cstdlib>
 
 #include "baselib/datadir.h"
 #include "baselib/translation.h"
@@ -17,23 +16,9 @@
 #include "dialogs/wizarddialogs.h"
 #include "framework/guistyle.h"
 #include "framework/translate.h"
+#include "screenshots.h"
 
 namespace {
-
-class Shots {
-  public:
-    Shots(QDir folder, int language)
-        : folder_(std::move(folder)), suffix_(QStringLiteral("_%1").arg(language)) {}
-
-    void take(QWidget& window, const QString& name) {
-        QApplication::processEvents();
-        window.grab().save(folder_.filePath(name + suffix_ + QStringLiteral(".png")));
-    }
-
-  private:
-    QDir folder_;
-    QString suffix_;
-};
 
 bool issueCertificates(const QString& tool, const QStringList& requests) {
     QProcess issue;
@@ -43,7 +28,7 @@ bool issueCertificates(const QString& tool, const QStringList& requests) {
 
 // The pages a registration service brings (steps 2 and 3 with a service), shown as the window
 // shows its own pages.
-void takeServicePages(TCHKForm& form, Shots& shots) {
+void takeServicePages(TCHKForm& form, TCScreenshots& shots) {
     const QString steps = QString::fromStdString(getSharedDataDir()) + QStringLiteral("/steps/");
     for (const char* page : {"chk_step112", "chk_step113"}) {
         QFile file(QString::fromStdString(trAddFNLangSuffix(
@@ -63,15 +48,12 @@ int main(int argc, char** argv) {
         std::fputs("usage: keywizard FOLDER LANGUAGE DEMO_FOLDER PASSWORD LYX_CONTAINER\n", stderr);
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    const int language = std::atoi(argv[2]);
+    TCScreenshots shots(argv[1], argv[2]);
     const QDir demo(QString::fromLocal8Bit(argv[3]));
     const TCString password = argv[4];
     const QString tool = QString::fromLocal8Bit(argv[5]);
-    setCurrentLanguageID(language);
     applyGuiStyle(QStringLiteral("Light Sky Blue"));
     QApplication::setApplicationDisplayName(vdnTranslateStringW("Модуль генерации  ключей"));
-    Shots shots(folder, language);
 
     TCScriptedWizardDialogs dialogs;
     TCHKForm form(dialogs);

@@ -89,6 +89,10 @@ class TLyX509Base : public TCASN1Base {
     virtual std::uint32_t kindFlags() const { return 0; }
     // The key's kind in words, to follow the word "ключа" (" ЭП", " связи"); detailed: long form.
     std::string getKindDescirption(bool detailed) const;
+    // The caption with the key's kind as one phrase ("Сертификат ключа электронной подписи",
+    // "Запрос на сертификат ключа ЭП" when not detailed), translated whole so that each language
+    // keeps its word order; the plain caption for classes whose objects name no key.
+    std::string keyCaption(bool detailed) const;
     // The profile number read from the content: the policy <arc>.1.N of a certificate, the profile
     // attribute of a request; -1 when there is none. getProfileID is the same number.
     virtual int scanProfileID() const { return -1; }

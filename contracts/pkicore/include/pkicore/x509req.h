@@ -53,5 +53,9 @@ class TLyX509Req : public TLyX509Base {
 // Makes a request for the key pair `key` (signed with it, SHA-256).
 // kLyXBadParameter for an unknown subject field, kLyXCryptoFailure when signing fails.
 TResult makeX509Req(EVP_PKEY* key, const TLyXReqParams& params, TLyX509Req& out);
+// The same request for a key whose private half is elsewhere (a token): subject, public key and
+// attributes set, signature algorithm and value left for the caller to fill in (until then
+// verifySelf is false). Only the public half of publicKey is used.
+TResult makeUnsignedX509Req(EVP_PKEY* publicKey, const TLyXReqParams& params, TLyX509Req& out);
 // A new EC P-256 key pair; null on failure.
 pkicore::EvpPkeyPtr makeLyXKeyPair();

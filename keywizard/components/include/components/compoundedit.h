@@ -8,6 +8,7 @@
 
 #include "baselib/types.h"
 
+class QFrame;
 class QLineEdit;
 class QKeyEvent;
 class QToolButton;
@@ -42,6 +43,9 @@ class TCompoundEdit : public QWidget {
     // Puts a button at the right edge of the editor.
     void attachButton(QToolButton* button, int width);
     QToolButton* button() const { return button_; }
+    // Sizes a drop-down list to `lines` rows of its font and `width`, and puts it under the line
+    // edit.
+    void placeDropDown(QFrame& list, int lines, int width) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Key presses in the editor before it sees them; true swallows the key.

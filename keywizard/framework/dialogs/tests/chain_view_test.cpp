@@ -2,13 +2,11 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "baselib/translation.h"
 #include "components/advancedlistview.h"
 #include "dialogs/chainview.h"
 #include "dialogs/chainviewform.h"
@@ -16,6 +14,7 @@
 #include "framework/messageview.h"
 #include "modalhelper.h"
 #include "pkicore/certchain.h"
+#include "testhome.h"
 #include "testpki.h"
 
 namespace {
@@ -32,11 +31,7 @@ struct TwoLevels {
 class ChainViewTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() {
-        QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-        setCurrentLanguageID(kLangRussian);
-    }
+    void initTestCase() { QVERIFY(home_.enter()); }
 
     void wholeChainIsConfirmed() {
         TwoLevels pki;
@@ -155,7 +150,7 @@ class ChainViewTest : public QObject {
     }
 
   private:
-    QTemporaryDir home_;
+    TestHome home_;
 };
 
 QTEST_MAIN(ChainViewTest)

@@ -21,15 +21,3 @@ inline void whenModalShown(std::function<void(QWidget*)> answer, QWidget* below 
         }
     });
 }
-
-// Closes the next modal window with the given result.
-template <class Dialog>
-void finishModal(int result, QWidget* below = nullptr) {
-    whenModalShown(
-        [result](QWidget* modal) {
-            if (auto* dialog = qobject_cast<Dialog*>(modal)) {
-                dialog->done(result);
-            }
-        },
-        below);
-}

@@ -2,25 +2,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
 
 #include "baselib/passwords.h"
-#include "baselib/translation.h"
 #include "dialogs/modalresults.h"
 #include "dialogs/passworddialog.h"
 #include "dialogs/quickfill.h"
 #include "framework/messageview.h"
 #include "modalhelper.h"
+#include "testhome.h"
 
 class PasswordDialogTest : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() {
-        QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-        setCurrentLanguageID(kLangRussian);
+        QVERIFY(home_.enter());
         QVERIFY(setPassMinMax(8, 32, "Test-Pass-1"));
     }
 
@@ -116,7 +113,7 @@ class PasswordDialogTest : public QObject {
     }
 
   private:
-    QTemporaryDir home_;
+    TestHome home_;
 };
 
 QTEST_MAIN(PasswordDialogTest)

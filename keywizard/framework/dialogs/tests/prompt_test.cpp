@@ -2,17 +2,16 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "baselib/passwords.h"
-#include "baselib/translation.h"
 #include "components/historyedit.h"
 #include "dialogs/containerprompt.h"
 #include "dialogs/modalresults.h"
 #include "dialogs/promptdialog.h"
 #include "dialogs/promptframe.h"
 #include "modalhelper.h"
+#include "testhome.h"
 
 namespace {
 
@@ -37,9 +36,7 @@ class PromptTest : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() {
-        QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-        setCurrentLanguageID(kLangRussian);
+        QVERIFY(home_.enter());
         QVERIFY(setPassMinMax(8, 32, ""));
         setKeyDevices(std::make_shared<TCFileKeyDevices>());
     }
@@ -172,7 +169,7 @@ class PromptTest : public QObject {
     }
 
   private:
-    QTemporaryDir home_;
+    TestHome home_;
 };
 
 QTEST_MAIN(PromptTest)

@@ -3,16 +3,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
 
-#include "baselib/translation.h"
 #include "dialogs/keyviewform.h"
 #include "dialogs/objectviews.h"
 #include "framework/translate.h"
 #include "modalhelper.h"
 #include "pkicore/crl.h"
+#include "testhome.h"
 #include "testpki.h"
 
 namespace {
@@ -36,11 +35,7 @@ TLyXCrl crlWithEntries(const testpki::Issued& ca, int entries) {
 class ViewsTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() {
-        QVERIFY(home_.isValid());
-        qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-        setCurrentLanguageID(kLangRussian);
-    }
+    void initTestCase() { QVERIFY(home_.enter()); }
 
     void certificateIsShownForChecking() {
         const auto ca = testpki::makeCert({.commonName = "Test CA", .ca = true});
@@ -138,7 +133,7 @@ class ViewsTest : public QObject {
     }
 
   private:
-    QTemporaryDir home_;
+    TestHome home_;
 };
 
 QTEST_MAIN(ViewsTest)

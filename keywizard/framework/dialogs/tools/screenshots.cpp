@@ -1,11 +1,8 @@
 // Renders each dialog and view of the shared dialogs into PNG files:
 //   kw_dialogs_screenshots <folder> <language number>
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTabWidget>
-#include <cstdlib>
 
 #include "baselib/passwords.h"
 #include "baselib/translation.h"
@@ -22,50 +19,18 @@
 #include "framework/guistyle.h"
 #include "framework/translate.h"
 #include "pkicore/certchain.h"
+#include "screenshots.h"
 #include "testpki.h"
-
-namespace {
-
-class Shots {
-  public:
-    Shots(QDir folder, int language)
-        : folder_(std::move(folder)), suffix_(QStringLiteral("_%1").arg(language)) {}
-
-    // The window with its pop-ups, as the screen shows it.
-    void takeScreen(QWidget& window, const QWidget& popup, const QString& name) {
-        QApplication::processEvents();
-        const QRect area =
-            window.frameGeometry().united(QRect(popup.mapToGlobal(QPoint(0, 0)), popup.size()));
-        QGuiApplication::primaryScreen()
-            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-            .save(folder_.filePath(name + suffix_ + QStringLiteral(".png")));
-    }
-
-    void take(QWidget& window, const QString& name) {
-        window.show();
-        QApplication::processEvents();
-        window.grab().save(folder_.filePath(name + suffix_ + QStringLiteral(".png")));
-    }
-
-  private:
-    QDir folder_;
-    QString suffix_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) {
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    const int language = std::atoi(argv[2]);
-    setCurrentLanguageID(language);
+    TCScreenshots shots(argv[1], argv[2]);
     setGuiStyle(QStringLiteral("Light Sky Blue"), false);
     setPassMinMax(8, 32, "");
     setDeviceOptions(kDevOptHsmRead | kDevOptHsmWrite);
-    Shots shots(folder, language);
 
     TNctxLoadPaswordPrompt prompt(
         nullptr, QString::fromUtf8(tcs::format(vdnTranslateString("Загрузка контейнера %s"),

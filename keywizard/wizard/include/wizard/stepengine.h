@@ -45,7 +45,6 @@ class TCWizardSteps {
 
     // The registration service, or null for file mode; not owned.
     void setService(TCWizardService* service) { service_ = service; }
-    bool hasService() const { return service_ != nullptr; }
 
     int step() const { return step_; }
     bool certValid() const { return certValid_; }
