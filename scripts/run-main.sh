@@ -9,7 +9,7 @@ cmake --build --preset dev -j "$(nproc)"
 
 build=build/dev
 demo=$(mktemp -d "${TMPDIR:-/tmp}/keywizard-demo.XXXXXX")
-"$build/contracts/pkiapi/lyx-container" demo "$demo" | tee "$demo/README.txt"
+"$build/contracts/pkiapi/lyx-container" demo "$demo"
 # No registration service: the wizard saves the requests to ".rq7" files (file mode).
 printf '[]\nhttpRA=\n' >"$build/keywizard/wizard/keywizard.ini"
 

@@ -96,8 +96,9 @@ TEST(EntryPointsTest, EnvironmentAddressGetsTheSuffix) {
 
 class ConnectedTest : public ::testing::Test {
   protected:
-    explicit ConnectedTest(fake_daemon::handler answer = answer_empty)
-        : daemon_(std::move(answer)) {}
+    explicit ConnectedTest(fake_daemon::handler answer = answer_empty,
+                           fake_daemon::sender deliver = test::send_whole)
+        : daemon_(std::move(answer), std::move(deliver)) {}
     void SetUp() override { ASSERT_EQ(initialize_at(daemon_.path()), CKR_OK); }
     void TearDown() override { functions()->C_Finalize(nullptr); }
     fake_daemon daemon_;
@@ -241,6 +242,115 @@ TEST_F(TokenTest, FinalizeWithoutDaemonSucceeds) {
     EXPECT_TRUE(log.has("finalizing the daemon returned an error: 48"));
     CK_INFO info;
     EXPECT_EQ(functions()->C_GetInfo(&info), CKR_CRYPTOKI_NOT_INITIALIZED);
+}
+
+// A byte that depends on its position, so a byte out of place shows.
+unsigned char pattern_byte(size_t at) {
+    return static_cast<unsigned char>((at * 31 + 7) % 251);
+}
+
+// Answers C_GenerateRandom with as many pattern bytes as were asked for.
+bool answer_pattern(rpc_message& request, rpc_message& response) {
+    if (request.call_id != RPC_CALL_C_GenerateRandom) {
+        return answer_empty(request, response);
+    }
+    CK_ULONG session = 0;
+    rpc_output_buffer output;
+    request.read_ulong(session);
+    request.read_byte_buffer(output);
+    std::vector<unsigned char> bytes(output.length);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = pattern_byte(i);
+    }
+    rpc_message_prepare(response, request.call_id, RPC_RESPONSE);
+    return response.write_byte_array(bytes.data(), bytes.size());
+}
+
+// A daemon whose way of writing each response the test chooses before its call.
+class FramingTest : public ConnectedTest {
+  protected:
+    FramingTest()
+        : ConnectedTest(answer_pattern, [this](int fd, const std::vector<unsigned char>& frame) {
+              std::lock_guard lock(deliver_mutex_);
+              return deliver_(fd, frame);
+          }) {}
+
+    void deliver_with(fake_daemon::sender deliver) {
+        std::lock_guard lock(deliver_mutex_);
+        deliver_ = std::move(deliver);
+    }
+
+    // Asks for `length` random bytes and checks every byte that came back.
+    void expect_pattern(CK_ULONG length) {
+        std::vector<unsigned char> out(length);
+        ASSERT_EQ(functions()->C_GenerateRandom(1, out.data(), length), CKR_OK);
+        for (size_t i = 0; i < out.size(); ++i) {
+            ASSERT_EQ(out[i], pattern_byte(i)) << "at byte " << i;
+        }
+    }
+
+    std::mutex deliver_mutex_;
+    fake_daemon::sender deliver_ = test::send_whole;
+};
+
+// Writes the frame in pieces cut at `cuts`, each read by the module before the next is written.
+fake_daemon::sender send_in_pieces(std::vector<size_t> cuts) {
+    return [cuts](int fd, const std::vector<unsigned char>& frame) {
+        size_t from = 0;
+        for (size_t cut : cuts) {
+            if (!test::send_then_wait_read(fd, frame.data() + from, cut - from)) {
+                return false;
+            }
+            from = cut;
+        }
+        return test::send_then_wait_read(fd, frame.data() + from, frame.size() - from);
+    };
+}
+
+TEST_F(FramingTest, ResponseArrivingInPiecesIsJoined) {
+    struct piece_case {
+        const char* name;
+        CK_ULONG random_length;
+        std::vector<size_t> cuts;  // offsets into the frame, its 4-byte length first
+    };
+    // The response buffer starts at 64 bytes: the first cases outgrow it after part of the body
+    // has arrived into it.
+    const std::vector<piece_case> cases = {
+        {"length split", 300, {2}},
+        {"length split twice, then the body", 300, {1, 3, 4}},
+        {"length alone, then the body", 300, {4}},
+        {"body split", 300, {4 + 20, 4 + 200}},
+        {"large body in one write", 1 << 20, {}},
+        {"large body after a split length", 1 << 20, {3}},
+        {"small body after a large one", 16, {2, 4 + 5}},
+    };
+    ASSERT_FALSE(cases.empty());
+    for (const piece_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        deliver_with(c.cuts.empty() ? fake_daemon::sender(test::send_whole)
+                                    : send_in_pieces(c.cuts));
+        expect_pattern(c.random_length);
+    }
+    EXPECT_EQ(daemon_.connections(), 1) << "every response ended where its frame did";
+    EXPECT_EQ(pool_idle_count(), 1u);
+}
+
+TEST_F(FramingTest, DaemonSendingAFrameTooManyBreaksTheConnection) {
+    ASSERT_EQ(pool_idle_count(), 1u);
+    deliver_with([](int fd, const std::vector<unsigned char>& frame) {
+        std::vector<unsigned char> twice(frame);
+        twice.insert(twice.end(), frame.begin(), frame.end());
+        return test::send_whole(fd, twice);
+    });
+    log_capture log;
+    unsigned char out[8];
+    EXPECT_EQ(functions()->C_GenerateRandom(1, out, sizeof out), CKR_DEVICE_ERROR);
+    EXPECT_TRUE(log.has("couldn't receive data: more data than the response frame"));
+    EXPECT_EQ(pool_idle_count(), 0u);
+
+    deliver_with(test::send_whole);
+    expect_pattern(sizeof out);
+    EXPECT_EQ(daemon_.connections(), 2) << "the next call opened a connection of its own";
 }
 
 // Holds every C_GetSlotList until nine are waiting, so nine connections are in use at once.

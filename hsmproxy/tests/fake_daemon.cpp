@@ -1,5 +1,7 @@
 #include "fake_daemon.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -37,11 +39,28 @@ bool write_all(int fd, const unsigned char* data, size_t length) {
 
 }  // namespace
 
+bool send_whole(int fd, const std::vector<unsigned char>& frame) {
+    return write_all(fd, frame.data(), frame.size());
+}
+
+bool send_then_wait_read(int fd, const unsigned char* data, size_t length) {
+    if (!write_all(fd, data, length)) {
+        return false;
+    }
+    // A local stream socket counts what its peer has not read yet; a closed peer drops it all.
+    int unread = 0;
+    while (::ioctl(fd, SIOCOUTQ, &unread) == 0 && unread > 0) {
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 bool answer_empty(rpc_message& request, rpc_message& response) {
     return rpc_message_prepare(response, request.call_id, RPC_RESPONSE);
 }
 
-fake_daemon::fake_daemon(handler answer) : answer_(std::move(answer)) {
+fake_daemon::fake_daemon(handler answer, sender deliver)
+    : answer_(std::move(answer)), deliver_(std::move(deliver)) {
     char pattern[] = "/tmp/hsmproxy-test-XXXXXX";
     directory_ = ::mkdtemp(pattern);
     path_ = directory_ + "/daemon";
@@ -126,8 +145,10 @@ void fake_daemon::serve(int fd) {
             break;
         }
         rpc_frame_header(static_cast<uint32_t>(response.buffer.used()), header);
-        open = write_all(fd, header, sizeof header) &&
-               write_all(fd, response.buffer.data(), response.buffer.used());
+        std::vector<unsigned char> frame(header, header + sizeof header);
+        frame.insert(frame.end(), response.buffer.data(),
+                     response.buffer.data() + response.buffer.used());
+        open = deliver_(fd, frame);
     }
     ::shutdown(fd, SHUT_RDWR);
     std::lock_guard lock(mutex_);

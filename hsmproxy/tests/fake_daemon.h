@@ -14,12 +14,20 @@
 
 namespace hsmproxy::test {
 
+// Writes every byte, in one system call when the socket takes them all.
+bool send_whole(int fd, const std::vector<unsigned char>& frame);
+// Writes the bytes and returns once the peer has read every one of them, so that what is written
+// next reaches it in a receive of its own.
+bool send_then_wait_read(int fd, const unsigned char* data, size_t length);
+
 class fake_daemon {
   public:
     // Fills `response` for `request`; returning false closes the connection without answering.
     using handler = std::function<bool(rpc_message& request, rpc_message& response)>;
+    // Delivers one response frame (length and message) on `fd`; false closes the connection.
+    using sender = std::function<bool(int fd, const std::vector<unsigned char>& frame)>;
 
-    explicit fake_daemon(handler answer);
+    explicit fake_daemon(handler answer, sender deliver = send_whole);
     ~fake_daemon();
     fake_daemon(const fake_daemon&) = delete;
     fake_daemon& operator=(const fake_daemon&) = delete;
@@ -34,6 +42,7 @@ class fake_daemon {
     void serve(int fd);
 
     handler answer_;
+    sender deliver_;
     std::string directory_;
     std::string path_;
     int listener_ = -1;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -394,6 +395,43 @@ TEST(RpcCodecTest, DaemonAttributeResponseReadsBackIntoTheModuleTemplate) {
     EXPECT_EQ(t[1].ulValueLen, 2u);
     EXPECT_EQ(got_id[1], 0xCD);
     EXPECT_EQ(t[2].ulValueLen, CK_UNAVAILABLE_INFORMATION);
+}
+
+TEST(RpcCodecTest, AttributeBuffersShareOneTotalCap) {
+    struct cap_case {
+        const char* name;
+        uint32_t count;
+        uint32_t each;                  // buffer length asked for by every entry
+        std::optional<uint64_t> limit;  // none: the reader's default
+        bool ok;
+        size_t entries;  // entries taken when the read ends
+    };
+    constexpr uint32_t k9MiB = 9 * 1024 * 1024;
+    const std::vector<cap_case> cases = {
+        {"many small buffers exactly at the limit", 100, 10, 1000, true, 100},
+        {"one more small buffer passes the limit", 101, 10, 1000, false, 100},
+        {"size queries allocate nothing", 1000, 0, 0, true, 1000},
+        {"one buffer alone above the default", 1, 0xFFFFFFFF, std::nullopt, false, 0},
+        {"two buffers each below the default, together above", 2, k9MiB, std::nullopt, false, 1},
+    };
+    ASSERT_FALSE(cases.empty());
+    for (const cap_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rpc_message request;
+        ASSERT_TRUE(request.init(rpc_default_allocator));
+        request.buffer.add_uint32(c.count);
+        for (uint32_t i = 0; i < c.count; ++i) {
+            request.buffer.add_uint32(CKA_LABEL);
+            request.buffer.add_uint32(c.each);
+        }
+        rpc_template buffers;
+        const bool read = c.limit ? request.read_attribute_buffer(buffers, *c.limit)
+                                  : request.read_attribute_buffer(buffers);
+        EXPECT_EQ(read, c.ok);
+        EXPECT_EQ(request.buffer.in_error(), !c.ok);
+        // A refused read stops before the buffer that would pass the cap.
+        EXPECT_EQ(buffers.count(), c.entries);
+    }
 }
 
 // An allocator that refuses to grow past a limit, to see the failure count.

@@ -106,6 +106,18 @@ bool isCommon(std::string_view password) {
     return false;
 }
 
+// The bytes of the first `characters` characters of UTF-8 text.
+std::size_t utf8CharactersLength(std::string_view text, int characters) {
+    std::size_t at = 0;
+    for (int counted = 0; at < text.size(); ++at) {
+        const bool starts = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+        if (starts && counted++ == characters) {
+            break;
+        }
+    }
+    return at;
+}
+
 bool hasRunOrRepeat(const std::wstring& folded) {
     constexpr std::size_t kRun = 4;
     for (std::size_t i = 0; i + kRun <= folded.size(); ++i) {
@@ -136,8 +148,8 @@ bool hasRunOrRepeat(const std::wstring& folded) {
 }  // namespace
 
 bool setPassMinMax(int minLength, int maxLength, std::string_view testPassword) {
-    constexpr int kBufferLimit = static_cast<int>(kPasswordBufferSize) - 1;
-    const int effectiveMax = maxLength <= 0 ? kBufferLimit : std::min(maxLength, kBufferLimit);
+    const int effectiveMax =
+        maxLength <= 0 ? kDefaultPasswordMax : std::min(maxLength, kDefaultPasswordMax);
     if (minLength < 0 || minLength > effectiveMax) {
         return false;
     }
@@ -160,8 +172,8 @@ bool checkPasswLen8(std::string_view password, char* buffer, std::size_t bufferS
         return false;
     }
     const PasswordRules current = currentRules();
-    const std::size_t limit = std::min(bufferSize - 1, static_cast<std::size_t>(current.maxLength));
-    const std::size_t kept = tcs::utf8PrefixLength(password, limit);
+    const std::size_t kept = tcs::utf8PrefixLength(
+        password.substr(0, utf8CharactersLength(password, current.maxLength)), bufferSize - 1);
     std::memcpy(buffer, password.data(), kept);
     buffer[kept] = '\0';
     const std::size_t characters = tcs::toWide(password.substr(0, kept)).size();
@@ -172,7 +184,7 @@ int passwordQuality(std::string_view password) {
     const PasswordRules current = currentRules();
     const std::wstring characters = tcs::toWide(password);
     if (characters.size() < static_cast<std::size_t>(current.minLength) ||
-        password.size() > static_cast<std::size_t>(current.maxLength)) {
+        characters.size() > static_cast<std::size_t>(current.maxLength)) {
         return 0;
     }
     if (characters.empty() || std::all_of(characters.begin(), characters.end(),

@@ -48,14 +48,23 @@ TEST_F(PasswordRulesTest, BufferGetsTheCutTerminatedPassword) {
     EXPECT_FALSE(checkPasswLen8(overlong, buffer));
     EXPECT_EQ(std::strlen(buffer), 32u);
 
-    // 17 two-byte letters: cut to 16 whole letters, not inside the seventeenth.
+    // Lengths count characters: 17 two-byte letters fit whole, 33 are cut to 32 whole letters.
     std::string cyrillic;
     for (int i = 0; i < 17; ++i) {
         cyrillic += "ж";
     }
+    EXPECT_TRUE(checkPasswLen8(cyrillic, buffer));
+    EXPECT_EQ(std::string(buffer), cyrillic);
+    for (int i = 17; i < 33; ++i) {
+        cyrillic += "ж";
+    }
     EXPECT_FALSE(checkPasswLen8(cyrillic, buffer));
-    EXPECT_EQ(std::strlen(buffer), 32u);
-    EXPECT_EQ(std::string(buffer), cyrillic.substr(0, 32));
+    EXPECT_EQ(std::strlen(buffer), 64u);
+    EXPECT_EQ(std::string(buffer), cyrillic.substr(0, 64));
+    // A buffer smaller than the password still never cuts inside a letter.
+    char small[6];
+    EXPECT_FALSE(checkPasswLen8(cyrillic, small, sizeof small));
+    EXPECT_EQ(std::string(small), cyrillic.substr(0, 4));
 
     char tiny[4];
     EXPECT_FALSE(checkPasswLen8("abcdefgh", tiny, sizeof tiny));

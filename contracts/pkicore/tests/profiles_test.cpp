@@ -161,11 +161,13 @@ TEST(ObjectIdentifiers, InvalidNodesAreSkipped) {
 
 TEST_F(ShippedConfiguration, CaptionsFollowTheLibraryLanguage) {
     ASSERT_EQ(LyX_LoadProfiles(root_->findNode("core\\profiles")), kResultOk);
-    ASSERT_EQ(LyX_IntTranslations(kLangEnglish, 0), kResultOk);
+    // The program settles the language; the library's call (always with 2) keeps it.
+    ASSERT_EQ(setCurrentLanguageID(kLangEnglish), kResultOk);
+    ASSERT_EQ(LyX_IntTranslations(kLangUkrainian, 0), kResultOk);
     EXPECT_EQ(getCurrentLanguageID(), kLangEnglish);
     EXPECT_EQ(getProfileCaptionInt(104), "Key-management administrator");
     EXPECT_EQ(getProfileCaptionInt(4242), "Profile 4242");
-    ASSERT_EQ(LyX_IntTranslations(kLangUkrainian, 0), kResultOk);
+    ASSERT_EQ(setCurrentLanguageID(kLangUkrainian), kResultOk);
     EXPECT_EQ(getProfileCaptionInt(333), "Службовий");
     EXPECT_TRUE(isErrorCode(LyX_IntTranslations(9, 0)));
     EXPECT_EQ(getCurrentLanguageID(), kLangUkrainian);

@@ -13,8 +13,10 @@ struct StorageRegistry {
 };
 
 StorageRegistry& registry() {
-    static StorageRegistry instance;  // function-local static: initialised once, thread-safe
-    return instance;
+    // Never destroyed: a module must not be finalised from the exit handlers, where its own
+    // statics may be gone already (SoftHSM2 crashes there). doneP11Lib closes them in time.
+    static StorageRegistry* const instance = new StorageRegistry;
+    return *instance;
 }
 
 }  // namespace

@@ -7,21 +7,22 @@
 
 #include "baselib/types.h"
 
-// The callers' password buffers hold 32 bytes and the terminator.
-constexpr std::size_t kPasswordBufferSize = 33;
+// Lengths count characters. The callers' password buffers hold the longest password in UTF-8
+// (four bytes a character) and the terminator.
 constexpr int kDefaultPasswordMin = 8;
 constexpr int kDefaultPasswordMax = 32;
+constexpr std::size_t kPasswordBufferSize = 4 * kDefaultPasswordMax + 1;
 
-// Sets the minimum length (characters), the maximum (bytes, at most kPasswordBufferSize - 1;
-// 0: that maximum) and the test password (the QuickFillPassword setting; empty: none). False,
-// and nothing changed, for a negative minimum or a minimum above the maximum.
+// Sets the minimum and the maximum length (at most kDefaultPasswordMax; 0: that maximum) and the
+// test password (the QuickFillPassword setting; empty: none). False, and nothing changed, for a
+// negative minimum or a minimum above the maximum.
 bool setPassMinMax(int minLength, int maxLength, std::string_view testPassword);
 // The test password; fills the limits.
 TCString getPassMinMax(int& minLength, int& maxLength);
 
-// Puts the password into the caller's buffer of bufferSize bytes, cut to the maximum length and
-// the buffer (never inside a UTF-8 character) and terminated. True when it fits whole and
-// reaches the minimum length.
+// Puts the password into the caller's buffer of bufferSize bytes, cut to the maximum length in
+// characters and to the buffer (never inside a UTF-8 character) and terminated. True when it fits
+// whole and reaches the minimum length.
 bool checkPasswLen8(std::string_view password, char* buffer,
                     std::size_t bufferSize = kPasswordBufferSize);
 

@@ -3,7 +3,7 @@
 
 #include <baselib/result.h>
 
-// Makes the library's texts follow languageId (1 Russian, 2 Ukrainian, 3 English): the base
-// library's current language is set to it when it differs. flags is reserved (0). Returns the
-// base library's code for an unsupported number.
+// Readies the library's texts (1 Russian, 2 Ukrainian, 3 English). They go through the base
+// library's translation and so follow the program's current language, which this call leaves
+// alone. flags is reserved (0). Returns the base library's code for an unsupported number.
 TResult LyX_IntTranslations(int languageId, int flags);
