@@ -68,7 +68,20 @@ TResult findDeviceSlot(const TCString& path, TCP11Slot& slot) {
 
 TResult initP11Lib() {
     registerPkiApiMessages();
-    return 0;
+    TResult firstFailure = 0;
+    for (const DeviceType& type : kDeviceTypes) {
+        const int media = pkiapi::mediaTypeOf(type.code);
+        // A type without a module is no error: its containers report that when opened.
+        if (media < 0 || getP11ModulePath(media).empty()) {
+            continue;
+        }
+        std::shared_ptr<TCP11TokenStorage> storage;
+        if (TResult code = TCP11TokenStorage::open(media, storage);
+            isErrorCode(code) && firstFailure == 0) {
+            firstFailure = code;
+        }
+    }
+    return firstFailure;
 }
 
 void doneP11Lib() {

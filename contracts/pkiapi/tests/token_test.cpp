@@ -275,6 +275,31 @@ TEST_F(TokenContainerTest, ModulePathsThatDoNotLoadGiveCodes) {
     EXPECT_EQ(tokenObjects(), before);
 }
 
+TEST_F(TokenContainerTest, InitLoadsTheConfiguredModuleAndDoneReleasesIt) {
+    doneP11Lib();
+    ASSERT_EQ(initP11Lib(), 0u) << "media type 1 has no module: skipped";
+    // Loaded by initP11Lib: a setting changed afterwards no longer decides which module serves.
+    setP11ModulePath(kP11MediaHSM, dir_.file("missing.so"));
+    std::weak_ptr<TCP11Lib> module;
+    {
+        std::shared_ptr<TCP11TokenStorage> storage;
+        ASSERT_EQ(TCP11TokenStorage::open(kP11MediaHSM, storage), 0u);
+        EXPECT_TRUE(storage->library()->isLoaded());
+        EXPECT_EQ(storage->library()->modulePath(), modulePath());
+        module = storage->library();
+    }
+    // Device lists hold their slots, and the slots the module.
+    TCStringList devices;
+    EXPECT_GE(LyX_GetDevicesList("$:", devices, 0), 1);
+    doneP11Lib();
+    EXPECT_TRUE(module.expired());
+
+    // A configured module that does not load is reported, and nothing stays loaded.
+    EXPECT_EQ(initP11Lib(), kP11ModuleNotLoaded);
+    TLyX509Csp csp;
+    EXPECT_EQ(csp.load(path_, kUserPin), kP11ModuleNotLoaded);
+}
+
 struct ProgressLog {
     std::vector<std::string> texts;
     int ends = 0;

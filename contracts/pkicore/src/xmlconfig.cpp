@@ -16,6 +16,32 @@ int topLevelElements(const pugi::xml_document& document) {
     return count;
 }
 
+// Deeper than any configuration; the tree is built and freed recursively, so a file must not
+// choose how deep the stack goes.
+constexpr int kMaxDepth = 256;
+
+bool withinDepth(const pugi::xml_node& root) {
+    int depth = 0;
+    pugi::xml_node node = root.first_child();
+    while (node && node != root) {
+        if (node.first_child()) {
+            if (++depth > kMaxDepth) {
+                return false;
+            }
+            node = node.first_child();
+            continue;
+        }
+        while (node != root && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node != root) {
+            node = node.next_sibling();
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 TResult TCXMLBaseParser::load(const TCString& path) {
@@ -40,7 +66,7 @@ TResult TCXMLBaseParser::loadFromText(std::string_view text) {
         bytes_.data(), bytes_.size(), pugi::parse_default, pugi::encoding_utf8);
     const pugi::xml_node element = document.document_element();
     // pugixml takes several top-level elements; XML allows exactly one.
-    if (!parsed || element.empty() || topLevelElements(document) != 1) {
+    if (!parsed || element.empty() || topLevelElements(document) != 1 || !withinDepth(element)) {
         return kLyXXmlNotWellFormed;
     }
     const TResult rc = accept(&element);

@@ -133,3 +133,22 @@ TEST(XmlIntegrity, MissingOrDoubledValue) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string nested(std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += "<a>";
+    for (std::size_t i = 0; i < depth; ++i) text += "</a>";
+    return text;
+}
+
+// A file nested deeper than any configuration is refused instead of exhausting the stack.
+TEST(XmlLoad, DeepNestingIsRefused) {
+    TCXMLNodeParser parser;
+    EXPECT_EQ(parser.loadFromText(nested(1000000)), kLyXXmlNotWellFormed);
+    EXPECT_FALSE(parser.loaded());
+    EXPECT_EQ(parser.loadFromText(nested(64)), kResultOk);
+}
+
+}  // namespace

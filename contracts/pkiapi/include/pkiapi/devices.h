@@ -17,7 +17,10 @@ constexpr int kLyXDeviceToken = 'P';
 constexpr int kLyXDeviceHSM = '$';
 constexpr int kLyXMediaToken = 1;  // tokenstore media type of 'P'
 
-// Token access ready (message texts registered); harmless to call again.
+// Makes token access ready: registers the message texts and loads the module of every token
+// type that has one configured (tokenstore/settings.h), so that opening a container finds it
+// loaded. A type without a configured module is skipped. Returns 0, or the first failure to
+// load a configured module (the other types are loaded all the same). Harmless to call again.
 TResult initP11Lib();
 // Shuts the PKCS#11 layer down: device lists handed out become invalid, modules are unloaded.
 void doneP11Lib();

@@ -1,7 +1,8 @@
 // XML configuration files: loading (pugixml) into a TCXMLNode tree, and their integrity value.
 //
 // Load results: 0; kLyXXmlFileMissing (no such file, or it cannot be read); kLyXXmlNotWellFormed
-// (the text is not well-formed XML); kLyXXmlWrongRoot (setRoot named another document element).
+// (the text is not well-formed XML, or nests elements more than 256 deep); kLyXXmlWrongRoot
+// (setRoot named another document element).
 //
 // Integrity value ("hesh"): a processing instruction anywhere in the file,
 //     <?lyx-integrity hmac-sha256="<64 lower-case hex digits>"?>

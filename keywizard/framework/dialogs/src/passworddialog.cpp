@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
-#include <cstring>
 
 #include "baselib/passwords.h"
 #include "dialogs/modalresults.h"
@@ -124,8 +123,17 @@ void TMakePasswordForm::fillBoth(TCString password) {
 void TMakePasswordForm::done(int result) {
     if (result == kModalOk) {
         TCString password = secretText(PasswordEdit_);
+        const bool keptWhole = passwordKeptWhole(password);
         const bool acceptable = passwordAcceptable(password, testPassword_);
         wipeString(password);
+        if (!keptWhole) {
+            MessageViewBox(this,
+                           vdnTranslateStringW("Пароль слишком длинный: сократите его (буква "
+                                               "кириллицы занимает два места)."),
+                           vdnTranslateStringW("Ошибка"), 0x10);
+            PasswordEdit_->setFocus();
+            return;
+        }
         if (!acceptable) {
             MessageViewBox(this, vdnTranslateStringW("Пароль имеет плохое качество!"),
                            vdnTranslateStringW("Ошибка"), 0x10);
@@ -148,9 +156,8 @@ int askNewPassword(char* passwordOut, const char* title, QWidget* owner) {
         return 1;
     }
     TCString password = secretText(form.passwordEdit());
-    const std::size_t length = std::min(password.size(), kPasswordBufferSize - 1);
-    std::memcpy(passwordOut, password.data(), length);
-    passwordOut[length] = '\0';
+    // Whole, as closing the form made sure: the same copy as the prompt that opens it again.
+    checkPasswLen8(password, passwordOut, kPasswordBufferSize);
     wipeString(password);
     return 0;
 }

@@ -50,7 +50,7 @@ class PasswordDialogTest : public QObject {
     }
 
     void weakPasswordKeepsTheDialogOpen() {
-        char out[33] = "unchanged";
+        char out[kPasswordBufferSize] = "unchanged";
         bool warned = false;
         whenModalShown([&](QWidget* modal) {
             auto* form = qobject_cast<TMakePasswordForm*>(modal);
@@ -85,7 +85,7 @@ class PasswordDialogTest : public QObject {
     }
     void strongAndTestPasswordsAreSaved() {
         QFETCH(QString, password);
-        char out[33] = {};
+        char out[kPasswordBufferSize] = {};
         whenModalShown([&](QWidget* modal) {
             auto* form = qobject_cast<TMakePasswordForm*>(modal);
             QVERIFY(form != nullptr);

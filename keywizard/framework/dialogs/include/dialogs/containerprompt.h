@@ -1,6 +1,8 @@
 // The key-container prompt: where the container lies and, as a rule, its password.
 #pragma once
 
+#include <baselib/passwords.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,13 +17,13 @@ constexpr std::uint32_t PROMPT_NO_PASSWORD = 0x2;  // no password is asked
 
 // Buffer sizes of the callers: the path (259 characters and the terminator) and the password.
 constexpr std::size_t kContainerPathSize = 260;
-constexpr std::size_t kPromptPasswordSize = 33;
+constexpr std::size_t kPromptPasswordSize = kPasswordBufferSize;
 
 // The loading step of loadContainerWithPrompt: the container's load (path, password).
 using TCContainerLoad = std::function<TResult(const char* path, const char* password)>;
 
 // Asks for the container (caption "Загрузка контейнера <what>") and loads it with `load`.
-// passwordBuffer: the caller's 33 bytes, or null (a local buffer, wiped afterwards).
+// passwordBuffer: the caller's kPromptPasswordSize bytes, or null (a local buffer, wiped afterwards).
 // The load's status, or kUserCancelled when the user cancelled; a failed load is shown.
 TResult loadContainerWithPrompt(const char* what, const TCContainerLoad& load,
                                 std::uint32_t flags = 0, char* passwordBuffer = nullptr,

@@ -39,6 +39,6 @@ class TMakePasswordForm : public QDialog {
     TCString testPassword_;
 };
 
-// 0 when the user saved a password into passwordOut (33 bytes, system code page), 1 otherwise
+// 0 when the user saved a password into passwordOut (kPasswordBufferSize bytes, UTF-8), 1 otherwise
 // (passwordOut untouched). owner null: the active form, else the main form.
 int askNewPassword(char* passwordOut, const char* title, QWidget* owner = nullptr);

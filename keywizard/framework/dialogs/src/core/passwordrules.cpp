@@ -3,6 +3,7 @@
 #include "baselib/passwords.h"
 #include "dialogs/promptrules.h"
 #include "dialogs/quickfill.h"
+#include "dialogs/wipe.h"
 
 int passwordFieldLength(int configuredMax) {
     return configuredMax > 0 ? configuredMax : kDefaultPasswordFieldLength;
@@ -12,11 +13,19 @@ bool passwordSaveEnabled(const TCString& changed, const TCString& other, int min
     return utf8Length(changed) >= minLength && changed == other;
 }
 
+bool passwordKeptWhole(const TCString& password) {
+    int minLength = 0;
+    int maxLength = 0;
+    TCString configuredTest = getPassMinMax(minLength, maxLength);
+    wipeString(configuredTest);
+    return password.size() <= static_cast<std::size_t>(maxLength);
+}
+
 bool passwordAcceptable(const TCString& password, const TCString& configuredTest) {
     if (!configuredTest.empty() && password == configuredTest) {
         return true;
     }
-    return testPassword(password.substr(0, kPasswordBufferSize - 1), kNewPasswordQuality) != 0;
+    return testPassword(password, kNewPasswordQuality) != 0;
 }
 
 TCString passwordHotKeyFill(int digit, const TCString& configuredTest) {

@@ -1,0 +1,189 @@
+// The lyx-container tool as people and scripts use it: a demo, a look inside a container, key
+// change requests issued by the demo CA and installed with the library.
+#include "containerfixture.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string output;  // standard output and error
+};
+
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+// Runs the built tool with arguments (trusted test text).
+ToolRun runTool(const std::string& arguments) {
+    ToolRun run;
+    const char* tool = std::getenv("LYX_CONTAINER_TOOL");
+    if (tool == nullptr) {
+        ADD_FAILURE() << "LYX_CONTAINER_TOOL is not set";
+        return run;
+    }
+    const std::string command = quoted(tool) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        run.output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The password the demo printed for a container: the line after its path, after the last ": ".
+std::string demoPassword(const std::string& demoOutput, const std::string& path) {
+    std::istringstream lines(demoOutput);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() >= path.size() &&
+            line.compare(line.size() - path.size(), path.size(), path) == 0 &&
+            std::getline(lines, line)) {
+            const std::size_t colon = line.rfind(": ");
+            return colon == std::string::npos ? std::string() : line.substr(colon + 2);
+        }
+    }
+    return {};
+}
+
+// Sets the tool's password variable for the lifetime of the object.
+class PasswordVariable {
+  public:
+    explicit PasswordVariable(const std::string& password) {
+        setenv("LYX_CONTAINER_PASSWORD", password.c_str(), 1);
+    }
+    ~PasswordVariable() { unsetenv("LYX_CONTAINER_PASSWORD"); }
+    PasswordVariable(const PasswordVariable&) = delete;
+    PasswordVariable& operator=(const PasswordVariable&) = delete;
+};
+
+class LyxContainerToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        registerPkiApiMessages();
+        demo_ = runTool("demo " + quoted(dir_.file("demo")));
+        ASSERT_EQ(demo_.status, 0) << demo_.output;
+    }
+
+    std::string demoFile(const std::string& name) const { return dir_.file("demo/" + name); }
+
+    testpki::TempDir dir_;
+    ToolRun demo_;
+};
+
+TEST_F(LyxContainerToolTest, DemoShowKeyChangeIssueAndInstall) {
+    for (const char* name : {"demo-ca.pfx", "due.pfx", "notdue.pfx", "start.pfx"}) {
+        EXPECT_TRUE(std::filesystem::exists(demoFile(name))) << name;
+    }
+    struct stat caPassword {};
+    ASSERT_EQ(stat(demoFile("demo-ca.pass").c_str(), &caPassword), 0);
+    EXPECT_EQ(caPassword.st_mode & 077, 0u) << "readable by its owner only";
+
+    const std::string due = demoFile("due.pfx");
+    const std::string password = demoPassword(demo_.output, due);
+    ASSERT_FALSE(password.empty()) << demo_.output;
+    {
+        PasswordVariable variable(password);
+        const ToolRun shown = runTool("show " + quoted(due));
+        EXPECT_EQ(shown.status, 0) << shown.output;
+        EXPECT_NE(shown.output.find("Демо Владелец Смена"), std::string::npos) << shown.output;
+        EXPECT_NE(shown.output.find("0x80800002"), std::string::npos) << "due, self-confirmed";
+    }
+    const std::string notDue = demoFile("notdue.pfx");
+    const std::string passwordFile = dir_.file("notdue.pass");
+    testpki::writeFile(passwordFile, demoPassword(demo_.output, notDue) + "\n");
+    const ToolRun shownNotDue =
+        runTool("show " + quoted(notDue) + " --password-file " + quoted(passwordFile));
+    EXPECT_EQ(shownNotDue.status, 0) << shownNotDue.output;
+    EXPECT_NE(shownNotDue.output.find("0x00000000"), std::string::npos) << shownNotDue.output;
+
+    // Key change with the library, the requests saved next to the container.
+    std::string signKeyId, kaKeyId;
+    {
+        TLyX509Csp csp;
+        ASSERT_EQ(csp.load(due, password.c_str()), 0u);
+        ASSERT_EQ(csp.beginUpdate(), 0u);
+        std::vector<unsigned char> sign(0x4000), ka(0x4000);
+        unsigned signLength = 0x4000, kaLength = 0x4000;
+        ASSERT_EQ(csp.LyX_ChangeDefaultKeysEx(0, sign.data(), &signLength, ka.data(), &kaLength),
+                  0u);
+        ASSERT_EQ(csp.endUpdate(), 0u);
+        sign.resize(signLength);
+        ka.resize(kaLength);
+        testcontainer::writeBytes(demoFile("due.rq7"), sign);
+        testcontainer::writeBytes(demoFile("due_ka.rq7"), ka);
+        ASSERT_EQ(csp.reqCount(), 2);
+        signKeyId = csp.getReqAt(0)->getKeyIDStr();
+        kaKeyId = csp.getReqAt(1)->getKeyIDStr();
+    }
+
+    const ToolRun issued =
+        runTool("issue " + quoted(demoFile("due.rq7")) + " " + quoted(demoFile("due_ka.rq7")));
+    ASSERT_EQ(issued.status, 0) << issued.output;
+    for (const char* name : {"due.crt", "due.p7b", "due_ka.crt", "due_ka.p7b"}) {
+        EXPECT_TRUE(std::filesystem::exists(demoFile(name))) << name;
+    }
+
+    TLyX509Csp csp;
+    ASSERT_EQ(csp.load(due, password.c_str()), 0u);
+    TLyX509 signCert;
+    ASSERT_EQ(signCert.loadFromFile(demoFile("due.crt")), 0u);
+    const std::vector<unsigned char> signDer = signCert.der();
+    ASSERT_EQ(csp.putStorageCertificate(signDer.data(), static_cast<unsigned>(signDer.size())), 0u);
+
+    TLyX509List signChain;
+    ASSERT_EQ(signChain.readP7(demoFile("due.p7b")), 0u);
+    ASSERT_EQ(signChain.count(), 2);
+    ASSERT_NE(signChain.byKeyIDStr(signKeyId), nullptr);
+    EXPECT_EQ(signChain.byKeyIDStr(signKeyId)->der(), signDer);
+    EXPECT_NE(signChain.findSigner(signCert), nullptr) << "the chain carries the demo CA";
+
+    TLyX509List kaChain;
+    ASSERT_EQ(kaChain.readP7(demoFile("due_ka.p7b")), 0u);
+    const TLyX509* kaCert = kaChain.byKeyIDStr(kaKeyId);
+    ASSERT_NE(kaCert, nullptr);
+    const std::vector<unsigned char> kaDer = kaCert->der();
+    ASSERT_EQ(csp.putStorageCertificate(kaDer.data(), static_cast<unsigned>(kaDer.size())), 0u);
+
+    TLyX509Csp reloaded;
+    ASSERT_EQ(reloaded.load(due, password.c_str()), 0u);
+    EXPECT_EQ(reloaded.reqCount(), 0);
+    ASSERT_NE(reloaded.getSelfCrt(), nullptr);
+    EXPECT_EQ(reloaded.getSelfCrt()->getKeyIDStr(), signKeyId);
+}
+
+TEST_F(LyxContainerToolTest, WrongPasswordFailsWithItsCodeAndLeavesTheFile) {
+    const std::string due = demoFile("due.pfx");
+    const std::string before = testpki::readFile(due);
+    PasswordVariable variable("not the password");
+    const ToolRun shown = runTool("show " + quoted(due));
+    EXPECT_EQ(shown.status, 1) << shown.output;
+    EXPECT_NE(shown.output.find("0xC0800201"), std::string::npos) << shown.output;
+    EXPECT_EQ(testpki::readFile(due), before);
+}
+
+TEST(LyxContainerToolUsageTest, HelpAndUnknownCommands) {
+    struct Case {
+        const char* arguments;
+        int status;
+    };
+    for (const Case& c : {Case{"--help", 0}, Case{"", 2}, Case{"frobnicate", 2}, Case{"show", 2},
+                          Case{"issue", 2}}) {
+        const ToolRun run = runTool(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_NE(run.output.find("lyx-container demo"), std::string::npos) << c.arguments;
+    }
+}
+
+}  // namespace
