@@ -1,10 +1,39 @@
 // Feeds received bytes as one message: the header check, then the frame as a receiver takes
 // it (allocate for the announced size, copy what arrived, check), then the payload readers.
+// The readers run whether the check passed or not, as for a receiver that skips it. Random bytes
+// almost never carry a matching CRC, so on half the inputs (low bit of the sender revision,
+// which nothing checks) the CRC field is recomputed before the check, and the checked paths are
+// reached too.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include <baselib/crc.h>
+
 #include "securelink/query.h"
+
+namespace {
+
+void fixUpCrc(TCVerdanSocketQuery& query) {
+    const std::size_t covered = std::min<std::size_t>(query.size(), query.bufferSize());
+    query.data()->header.crc = zCrc32(query.queryPtr() + 4, covered - 4);
+}
+
+void runReaders(const TCVerdanSocketQuery& query) {
+    TCVector<std::uint32_t> words;
+    query.readVector(words);
+    TCVector<std::uint8_t> bytes;
+    query.readVector(bytes);
+    std::uint8_t tail[16];
+    query.getDataEx(query.dataSize() / 2, tail, sizeof tail);
+    query.getData(tail, std::min<unsigned>(query.dataSize(), sizeof tail));
+    TCMemoryIOStream stream;
+    query.toStream(stream);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TCSSocketsDataHeader header;
@@ -20,13 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::memcpy(query.queryPtr(), data, std::min<std::size_t>(size, query.bufferSize()));
-    if (isErrorCode(query.check())) {
-        return 0;
+    if ((header.senderRevision & 1u) != 0) {
+        fixUpCrc(query);
     }
-    TCVector<std::uint32_t> items;
-    query.readVector(items);
-    std::uint8_t tail[16];
-    query.getDataEx(query.dataSize() / 2, tail, sizeof tail);
-    TCVerdanSocketQuery copy(query);
-    return copy.check() == kResultOk ? 0 : 1;
+    const bool checked = query.check() == kResultOk;
+    runReaders(query);
+    if (checked) {
+        // A frame that passed its check must survive a copy unchanged.
+        const TCVerdanSocketQuery copy(query);
+        if (copy.check() != kResultOk ||
+            std::memcmp(copy.queryPtr(), query.queryPtr(), query.size()) != 0) {
+            std::abort();
+        }
+    }
+    return 0;
 }

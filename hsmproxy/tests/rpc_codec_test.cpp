@@ -99,6 +99,12 @@ TEST(RpcCodecTest, WritersProduceTheWireLayouts) {
              return m.write_mechanism(&mech) == CKR_OK;
          },
          "00000040 FFFFFFFF"},
+        {"M without parameter but a stray pointer still ends with the null array",
+         [](rpc_message& m) {
+             CK_MECHANISM mech{CKM_SHA256_RSA_PKCS, iv, 0};
+             return m.write_mechanism(&mech) == CKR_OK;
+         },
+         "00000040 FFFFFFFF"},
         {"M carries an IV as its bytes",
          [](rpc_message& m) {
              CK_MECHANISM mech{CKM_AES_CBC, iv, sizeof iv};

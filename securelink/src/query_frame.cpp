@@ -126,8 +126,7 @@ TResult TCVerdanSocketQuery::getData(void* out, unsigned n) const {
 }
 
 TResult TCVerdanSocketQuery::getDataEx(unsigned offset, void* out, unsigned n) const {
-    const std::size_t available =
-        std::min<std::size_t>(dataSize(), bufferSize_ - kQueryFrameHeadSize);
+    const std::size_t available = availableDataSize();
     if (offset > available || n > available - offset) {
         return kSrvErrRead;
     }
@@ -145,7 +144,7 @@ TResult TCVerdanSocketQuery::fromStream(const TCMemoryIOStream& stream) {
 }
 
 std::size_t TCVerdanSocketQuery::toStream(TCMemoryIOStream& stream) const {
-    const std::size_t n = std::min<std::size_t>(dataSize(), bufferSize_ - kQueryFrameHeadSize);
+    const std::size_t n = availableDataSize();
     stream.setSize(n);
     if (n > 0) {
         std::memcpy(stream.data(), payload(), n);

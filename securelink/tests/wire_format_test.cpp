@@ -157,6 +157,30 @@ TEST(QueryFrame, VectorsRoundTripAndShortPayloadsFail) {
     EXPECT_EQ(kSrvErrRead, query.readVector(read));
 }
 
+// A received frame whose control block claims more payload than arrived, read without check():
+// every reader stops at the buffer's end.
+TEST(QueryFrame, ReadersStayWithinTheBufferWhenDataSizeLies) {
+    TCVerdanSocketQuery query;
+    const std::uint8_t payload[8] = {0xE8, 0x03, 0, 0, 7, 0, 0, 0};  // count 1000, one item
+    ASSERT_EQ(kResultOk, query.setData(payload, sizeof payload));
+    query.data()->control.dataSize = 4096;
+    ASSERT_NE(kResultOk, query.check());
+
+    EXPECT_EQ(8u, query.availableDataSize());
+    TCVector<std::uint32_t> words;
+    EXPECT_EQ(kSrvErrRead, query.readVector(words));
+    std::uint8_t out[16] = {};
+    EXPECT_EQ(kSrvErrRead, query.getDataEx(4, out, 8));
+    EXPECT_EQ(kResultOk, query.getDataEx(4, out, 4));
+    TCMemoryIOStream stream;
+    EXPECT_EQ(8u, query.toStream(stream));
+
+    const std::uint32_t one = 1;  // count 1: the item really is there
+    std::memcpy(query.payload(), &one, sizeof one);
+    EXPECT_EQ(1u, query.readVector(words));
+    EXPECT_EQ(7u, words.at(0));
+}
+
 TEST(QueryFrame, PaddingCarriesNothingOfAnEarlierPayload) {
     TCVerdanSocketQuery query;
     ASSERT_EQ(kResultOk, query.setData("SSSSSSSSSSSSSSSS", 16));

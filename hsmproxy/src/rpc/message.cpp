@@ -337,7 +337,11 @@ CK_RV rpc_message::write_mechanism(const CK_MECHANISM* mechanism) {
     if (mechanism->mechanism > kUint32Max) {
         return CKR_MECHANISM_INVALID;
     }
-    if (mechanism->pParameter == nullptr && mechanism->ulParameterLen == 0) {
+    // No parameter travels as the null array; callers often pass a stray pointer with length 0
+    // for a mechanism that takes none.
+    if (mechanism->ulParameterLen == 0 &&
+        (mechanism->pParameter == nullptr ||
+         rpc_mechanism_param_form(mechanism->mechanism) == rpc_param_form::unknown)) {
         buffer.add_uint32(static_cast<uint32_t>(mechanism->mechanism));
         buffer.add_byte_array(nullptr, 0);
         return written() ? CKR_OK : CKR_HOST_MEMORY;

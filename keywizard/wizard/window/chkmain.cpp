@@ -18,6 +18,7 @@
 #include "baselib/logging.h"
 #include "baselib/messages.h"
 #include "baselib/passwords.h"
+#include "baselib/translation.h"
 #include "components/eventview.h"
 #include "dialogs/deviceoptions.h"
 #include "dialogs/quickfill.h"
@@ -27,6 +28,7 @@
 #include "framework/guistyle.h"
 #include "framework/messageview.h"
 #include "framework/translate.h"
+#include "splitpanel.h"
 #include "wizard/startup.h"
 
 namespace {
@@ -71,7 +73,7 @@ void TCHKForm::buildComponents() {
     setWindowTitle(vdnTranslateStringW("Модуль генерации  ключей"));
     resize(916, 506);
 
-    pnl1_ = new QWidget;
+    pnl1_ = new TCSplitPanel;
     pnl1_->setObjectName(QStringLiteral("pnl1"));
     auto* top = new QHBoxLayout(pnl1_);
     top->setContentsMargins(0, 0, 0, 0);
@@ -166,6 +168,15 @@ void TCHKForm::buildComponents() {
     storage->RegKey = QStringLiteral("Software\\Verdan\\LyX509\\changeKeys");
     storage->StorePosition = true;
     storage->SetStoredProps({QStringLiteral("chk1.Checked"), QStringLiteral("pnl1.Height")});
+
+    // The main translator: with markers it also translates the windows that have none.
+    auto* translator = new TCFormTranslator(this);
+    translator->setObjectName(QStringLiteral("cfrmtransl1"));
+    translator->DefLanguageID = kLangRussian;
+    translator->setPropsToChange(QStringLiteral("Caption,Hint,Items"));
+    translator->Active = true;
+    translator->UseMarkers = true;
+    translator->loaded();
 }
 
 QPushButton* TCHKForm::addActionButton(QAction* action, const char* name) {

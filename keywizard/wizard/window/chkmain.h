@@ -16,6 +16,7 @@ class QAction;
 class QCheckBox;
 class QPushButton;
 class QSplitter;
+class TCSplitPanel;
 class QTextBrowser;
 class QUrl;
 class TEventView;
@@ -73,7 +74,7 @@ class TCHKForm : public QMainWindow {
     QPushButton* btn2_ = nullptr;
     QCheckBox* chk1_ = nullptr;
     QSplitter* spl1_ = nullptr;
-    QWidget* pnl1_ = nullptr;
+    TCSplitPanel* pnl1_ = nullptr;
     TEventView* evntvw1_ = nullptr;
     QAction* actSaveReq_ = nullptr;
     QAction* actSendReq_ = nullptr;

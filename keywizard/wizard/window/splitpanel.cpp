@@ -12,7 +12,10 @@ void TCSplitPanel::setPanelHeight(int panelHeight) {
     }
     const int index = splitter->indexOf(this);
     QList<int> sizes = splitter->sizes();
-    const int total = std::max(splitter->height(), std::accumulate(sizes.begin(), sizes.end(), 0));
+    int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+    if (total <= 0) {  // not laid out yet
+        total = splitter->height();
+    }
     const int others = static_cast<int>(sizes.size()) - 1;
     const int rest = others > 0 ? std::max(total - panelHeight, 0) / others : 0;
     for (int i = 0; i < sizes.size(); ++i) {

@@ -1,6 +1,7 @@
 // Query frames: header, control block and an 8-byte padded payload, as one buffer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -89,7 +90,7 @@ class SECURELINK_EXPORT TCVerdanSocketQuery : public TCListNode {
     TResult readVector(TCVector<T>& items) const {
         static_assert(std::is_trivially_copyable_v<T>);
         std::uint32_t count = 0;
-        if (isErrorCode(getData(&count, 4)) || count > (dataSize() - 4) / sizeof(T)) {
+        if (isErrorCode(getData(&count, 4)) || count > (availableDataSize() - 4) / sizeof(T)) {
             return kSrvErrRead;
         }
         items.resize(count);
@@ -116,6 +117,11 @@ class SECURELINK_EXPORT TCVerdanSocketQuery : public TCListNode {
     const std::uint8_t* payload() const { return queryPtr() + kQueryFrameHeadSize; }
     std::uint32_t size() const { return data()->header.size; }
     std::uint32_t dataSize() const { return data()->control.dataSize; }
+    // The payload bytes that every reader may touch: dataSize, but never more than the buffer
+    // holds, so a frame whose header lies reads nothing beyond it even when check() was skipped.
+    std::size_t availableDataSize() const {
+        return std::min<std::size_t>(dataSize(), bufferSize_ - kQueryFrameHeadSize);
+    }
     std::size_t bufferSize() const { return bufferSize_; }
 
     void clear() { data()->clear(); }
