@@ -1,7 +1,8 @@
 # pki_contract_library(name sources...): one of the imported libraries (baselib, pkicore, pkiapi,
 # tokenstore). They are shared, so every program and securelink see one copy of their state, and
 # export everything: they are the interfaces the programs are written against.
-set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+# Installed programs find the libraries from bin/, the libraries each other beside themselves.
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR};$ORIGIN")
 function(pki_contract_library name)
   add_library(${name} SHARED ${ARGN})
   pki_warnings(${name})

@@ -3,7 +3,8 @@
 // The readers run whether the check passed or not, as for a receiver that skips it. Random bytes
 // almost never carry a matching CRC, so on half the inputs (low bit of the sender revision,
 // which nothing checks) the CRC field is recomputed before the check, and the checked paths are
-// reached too.
+// reached too. A frame announcing far more than arrived is skipped: past the input the buffer
+// holds only zeros, and allocating megabytes of them on every run would starve the search.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include "securelink/query.h"
 
 namespace {
+
+constexpr std::size_t kMaxMissingBytes = 64 * 1024;
 
 void fixUpCrc(TCVerdanSocketQuery& query) {
     const std::size_t covered = std::min<std::size_t>(query.size(), query.bufferSize());
@@ -41,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::memcpy(&header, data, sizeof header);
-    if (isErrorCode(header.checkFrame())) {
+    if (isErrorCode(header.checkFrame()) || header.size > size + kMaxMissingBytes) {
         return 0;
     }
     TCVerdanSocketQuery query;

@@ -1,5 +1,6 @@
 // The default certificate list. It is filled at start-up, before connections are made, but a
 // lock keeps it sound when a caller adds certificates while handshakes look them up.
+#include <memory>
 #include <mutex>
 
 #include <pkicore/lyxcodes.h>
@@ -22,25 +23,6 @@ DefaultCertList& defList() {
     return instance;
 }
 
-// The index of the listed or inserted certificate; taken tells whether the list now owns cert.
-int insertCertificate(TLyX509* cert, bool copy, bool& taken) {
-    taken = false;
-    if (cert == nullptr) {
-        return -1;
-    }
-    DefaultCertList& list = defList();
-    const std::lock_guard lock(list.mutex);
-    const std::vector<unsigned char> keyId = cert->getSubjectKeyID();
-    if (const TLyX509* listed = list.certificates.byKeyID(keyId.data(), keyId.size())) {
-        return list.certificates.indexOf(listed);
-    }
-    if (copy) {
-        return list.certificates.addCopy(*cert);
-    }
-    taken = true;
-    return list.certificates.add(std::unique_ptr<TLyX509>(cert));
-}
-
 TResult copyListed(TLyX509* out, const void* keyId, std::size_t length) {
     DefaultCertList& list = defList();
     const std::lock_guard lock(list.mutex);
@@ -54,9 +36,23 @@ TResult copyListed(TLyX509* out, const void* keyId, std::size_t length) {
 
 }  // namespace
 
+// copy false hands cert over in every case, so a caller never has to learn whether it was a
+// duplicate: the list keeps it or, when that key identifier is already listed, destroys it.
 int addCertToDefList(TLyX509* cert, bool copy) {
-    bool taken = false;
-    return insertCertificate(cert, copy, taken);
+    std::unique_ptr<TLyX509> handedOver(copy ? nullptr : cert);
+    if (cert == nullptr) {
+        return -1;
+    }
+    DefaultCertList& list = defList();
+    const std::lock_guard lock(list.mutex);
+    const std::vector<unsigned char> keyId = cert->getSubjectKeyID();
+    if (const TLyX509* listed = list.certificates.byKeyID(keyId.data(), keyId.size())) {
+        return list.certificates.indexOf(listed);
+    }
+    if (copy) {
+        return list.certificates.addCopy(*cert);
+    }
+    return list.certificates.add(std::move(handedOver));
 }
 
 TResult addCertBerStrToDefList(const TCString& base64) {
@@ -65,11 +61,7 @@ TResult addCertBerStrToDefList(const TCString& base64) {
     if (isErrorCode(result)) {
         return result;
     }
-    bool taken = false;
-    insertCertificate(cert.get(), false, taken);
-    if (taken) {
-        cert.release();  // the list owns it now
-    }
+    addCertToDefList(cert.release(), false);
     return result;
 }
 

@@ -1,6 +1,7 @@
 // The client socket over real loopback connections.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -81,6 +82,22 @@ TEST_F(ClientSocketLoopback, StalledPeerEndsInTheTimeOutCode) {
     EXPECT_EQ(0xC050274Cu, client.streamableRead(buffer, sizeof buffer, 1000, false));
     EXPECT_EQ(0xC050274Cu, client.lastError());
     EXPECT_EQ(kSrvErrWaitTimeout, client.waitForDataTime(20));
+}
+
+TEST_F(ClientSocketLoopback, WriteWaitOnAFullSendBufferEndsInTheTimeOutCode) {
+    TCClientSocket client;
+    ScopedFd peer = connectClient(client);
+    ASSERT_EQ(kResultOk, client.waitForDataWrite(20));
+    // The peer reads nothing: fill both socket buffers until the kernel takes no more.
+    const int small = 4096;
+    ::setsockopt(client.getSocket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ::setsockopt(peer.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const std::vector<char> chunk(4096, 'x');
+    while (::send(client.getSocket(), chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL) >
+           0) {
+    }
+    ASSERT_EQ(EAGAIN, errno);
+    EXPECT_EQ(0xC050274Cu, client.waitForDataWrite(20));  // WSAETIMEDOUT, 10060
 }
 
 TEST_F(ClientSocketLoopback, LengthPrefixedRecordsBothWays) {

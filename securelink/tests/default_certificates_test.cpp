@@ -52,6 +52,34 @@ TEST_F(DefaultCertList, SameKeyIdentifierIsListedOnce) {
     EXPECT_EQ(kResultOk, getCertFromDefList(&viaOctets, &octets));
 }
 
+// Counts its destruction, to show who owns a certificate handed over without copy.
+class CountedCertificate : public TLyX509 {
+  public:
+    CountedCertificate(const TLyX509& source, int& destroyed)
+        : TLyX509(source), destroyed_(destroyed) {}
+    ~CountedCertificate() override { ++destroyed_; }
+
+  private:
+    int& destroyed_;
+};
+
+TEST_F(DefaultCertList, HandedOverCertificateIsOwnedByTheListEvenWhenADuplicate) {
+    const auto cert = makeTestCertificate("Trusted");
+    ASSERT_EQ(0, addCertToDefList(cert.get(), true));
+
+    int duplicateDestroyed = 0;
+    EXPECT_EQ(0, addCertToDefList(new CountedCertificate(*cert, duplicateDestroyed), false));
+    EXPECT_EQ(1, duplicateDestroyed);
+    EXPECT_EQ(1, defCertCount());
+
+    int keptDestroyed = 0;
+    const auto other = makeTestCertificate("Other");
+    EXPECT_EQ(1, addCertToDefList(new CountedCertificate(*other, keptDestroyed), false));
+    EXPECT_EQ(0, keptDestroyed);
+    clearDefCertList();
+    EXPECT_EQ(1, keptDestroyed);
+}
+
 TEST_F(DefaultCertList, UnknownKeyIdentifierLeavesTheOutputAlone) {
     const auto listed = makeTestCertificate("Listed");
     addCertToDefList(listed.get(), true);

@@ -296,6 +296,32 @@ TEST(DescriptorList, RoundTripsAndCountsOnlyRecordsWritten) {
     EXPECT_EQ("A", back.at(1)->text(lyxFldId));
 }
 
+// The same serial under another class word is another object; a descriptor without a serial
+// matches no text, not even an empty one.
+TEST(DescriptorList, LookUpsMatchClassWordAndSerial) {
+    TLyXDBDescriptorList list;
+    const auto withSerial = [&list](std::uint32_t objectClass, const char* id, const char* serial) {
+        TLyXDBDescriptor* d = list.add(std::unique_ptr<TLyXDBDescriptor>(newDescriptor(id)));
+        d->objectClass = objectClass;
+        if (serial != nullptr) {
+            d->setText(lyxFldSerial, serial);
+        }
+        return d;
+    };
+    withSerial(lyxClassCertificate, "none", nullptr);
+    const TLyXDBDescriptor* request = withSerial(lyxClassRequest, "req", "5A");
+    const TLyXDBDescriptor* certificate = withSerial(lyxClassCertificate, "cert", "5A");
+    withSerial(lyxClassCertificate, "later", "5A");
+
+    EXPECT_EQ(certificate, list.bySerial(lyxClassCertificate, "5A"));
+    EXPECT_EQ(request, list.bySerial(lyxClassRequest, "5A"));
+    EXPECT_EQ(certificate, list.byID(lyxClassCertificate, "5A"));
+    EXPECT_EQ(nullptr, list.bySerial(lyxClassRevRequest, "5A"));
+    EXPECT_EQ(nullptr, list.bySerial(lyxClassCertificate, "5"));
+    EXPECT_EQ(nullptr, list.bySerial(lyxClassCertificate, ""));
+    EXPECT_EQ(nullptr, list.bySerial(lyxClassCertificate, nullptr));
+}
+
 TEST(DescriptorList, ReadingStopsAtTheFirstBadRecord) {
     TCCAStream stream;
     loadBytes(stream, Bytes()

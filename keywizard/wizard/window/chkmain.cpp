@@ -33,6 +33,9 @@
 
 namespace {
 
+// The debug output the main window's event view asks of the base library.
+constexpr unsigned kEventViewDbgFilter = 0x80000000u;
+
 QMutex factoryLock;
 TCServiceClientFactory& serviceClientFactory() {
     static TCServiceClientFactory factory;
@@ -154,6 +157,7 @@ void TCHKForm::buildComponents() {
     evntvw1_->setObjectName(QStringLiteral("evntvw1"));
     evntvw1_->setEventCount(kEventsKept);
     evntvw1_->setRtlLoggin(true);
+    evntvw1_->setRtlDbgFilter(kEventViewDbgFilter);
 
     spl1_ = new QSplitter(Qt::Vertical);
     spl1_->setObjectName(QStringLiteral("spl1"));

@@ -17,8 +17,9 @@ constexpr unsigned kMaxCertificateDer = 8192;
 constexpr unsigned kMaxContainerImage = 16384;
 
 // The index of the listed certificate with the same subject key identifier (nothing added), or
-// the index the certificate got: the object itself (copy false: the list then owns it) or a
-// copy. -1 for a null certificate.
+// the index the certificate got: the object itself (copy false) or a copy (copy true). With copy
+// false the list owns cert from this call on, whatever the outcome: a duplicate is destroyed at
+// once, so the caller must not touch cert afterwards. -1 for a null certificate.
 SECURELINK_EXPORT int addCertToDefList(TLyX509* cert, bool copy);
 // A certificate from Base64 DER into the list; strToCert's result.
 SECURELINK_EXPORT TResult addCertBerStrToDefList(const TCString& base64);

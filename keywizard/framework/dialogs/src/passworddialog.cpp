@@ -123,17 +123,8 @@ void TMakePasswordForm::fillBoth(TCString password) {
 void TMakePasswordForm::done(int result) {
     if (result == kModalOk) {
         TCString password = secretText(PasswordEdit_);
-        const bool keptWhole = passwordKeptWhole(password);
         const bool acceptable = passwordAcceptable(password, testPassword_);
         wipeString(password);
-        if (!keptWhole) {
-            MessageViewBox(this,
-                           vdnTranslateStringW("Пароль слишком длинный: сократите его (буква "
-                                               "кириллицы занимает два места)."),
-                           vdnTranslateStringW("Ошибка"), 0x10);
-            PasswordEdit_->setFocus();
-            return;
-        }
         if (!acceptable) {
             MessageViewBox(this, vdnTranslateStringW("Пароль имеет плохое качество!"),
                            vdnTranslateStringW("Ошибка"), 0x10);
@@ -156,7 +147,8 @@ int askNewPassword(char* passwordOut, const char* title, QWidget* owner) {
         return 1;
     }
     TCString password = secretText(form.passwordEdit());
-    // Whole, as closing the form made sure: the same copy as the prompt that opens it again.
+    // The fields hold at most the maximum in characters, which the buffer takes whole; the copy
+    // is the prompt's, so the container opens again with what was typed here.
     checkPasswLen8(password, passwordOut, kPasswordBufferSize);
     wipeString(password);
     return 0;

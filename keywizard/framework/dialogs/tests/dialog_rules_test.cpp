@@ -293,16 +293,6 @@ TEST(PasswordRules, QualityAndTestPassword) {
     EXPECT_FALSE(passwordAcceptable("", ""));  // no test password: an empty one is no pass
 }
 
-TEST(PasswordRules, KeptWholeCountsBytesNotCharacters) {
-    ASSERT_TRUE(setPassMinMax(8, 32, ""));
-    EXPECT_TRUE(passwordKeptWhole("ЗимнийЛесТишина7!"));    // 17 characters, 32 bytes
-    EXPECT_FALSE(passwordKeptWhole("7ЗимнийЛесТишинаГ!"));  // 18 characters, 34 bytes
-    ASSERT_TRUE(setPassMinMax(8, 20, ""));
-    EXPECT_TRUE(passwordKeptWhole("ЗимнийЛесТ"));    // a configured limit: 20 bytes
-    EXPECT_FALSE(passwordKeptWhole("ЗимнийЛесТ!"));  // 11 characters, 21 bytes
-    ASSERT_TRUE(setPassMinMax(8, 32, ""));
-}
-
 TEST(PasswordRules, HotKeysFillOnlyConfiguredPasswords) {
     setQuickFillPasswords({});
     EXPECT_EQ(passwordHotKeyFill(1, ""), "");

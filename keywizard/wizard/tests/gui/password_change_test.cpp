@@ -1,6 +1,5 @@
 // A new Cyrillic password typed into the password dialog, put on a file container, and the
 // container opened again with the same password typed into the container prompt.
-#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -10,25 +9,15 @@
 #include "baselib/passwords.h"
 #include "dialogs/containerprompt.h"
 #include "dialogs/passworddialog.h"
-#include "framework/messageview.h"
 #include "modalhelper.h"
 #include "pkiapi/container.h"
 #include "testhome.h"
 
 namespace {
 
-// 15 Cyrillic letters and two signs: 17 characters, 32 bytes, the most a container keeps.
-const QString kLongestKept = QStringLiteral("ЗимнийЛесТишина7!");
-// 18 characters the fields take, 34 bytes; the 32nd byte lies inside "Г".
-const QString kTooLong = QStringLiteral("7ЗимнийЛесТишинаГ!");
-
-void typeBoth(TMakePasswordForm* form, const QString& password) {
-    form->passwordEdit()->clear();
-    form->passwordConfirm()->clear();
-    // Typed as the keyboard would (the fields' length limit applies); QTest types Latin only.
-    form->passwordEdit()->insert(password);
-    form->passwordConfirm()->insert(password);
-}
+// As long as the fields allow: 32 characters, 63 bytes, so a cut at 32 bytes would fall inside
+// a letter.
+const QString kLongest = QStringLiteral("7ЗимнийЛесТишинаГораРекаНебоСвет");
 
 }  // namespace
 
@@ -49,31 +38,18 @@ class PasswordChangeTest : public QObject {
     }
 
     void longCyrillicPasswordOpensTheContainerAgain() {
-        QString refusal;
+        QCOMPARE(kLongest.size(), 32);
         whenModalShown([&](QWidget* modal) {
             auto* form = qobject_cast<TMakePasswordForm*>(modal);
             QVERIFY(form != nullptr);
-            typeBoth(form, kTooLong);
-            QVERIFY(form->saveButton()->isEnabled());
-            whenModalShown(
-                [&, form](QWidget* box) {
-                    auto* message = qobject_cast<TMessageViewForm*>(box);
-                    QVERIFY(message != nullptr);
-                    refusal = message->textLabel()->text();
-                    message->done(1);
-                    QTimer::singleShot(0, form, [form] {
-                        QVERIFY(form->isVisible());
-                        typeBoth(form, kLongestKept);
-                        form->saveButton()->click();
-                    });
-                },
-                form);
+            // Typed as the keyboard would, within the fields' limit; QTest types Latin only.
+            form->passwordEdit()->insert(kLongest);
+            form->passwordConfirm()->insert(kLongest);
             form->saveButton()->click();
         });
         char newPassword[kPasswordBufferSize] = {};
         QCOMPARE(askNewPassword(newPassword, "Смена пароля шифрования контейнера"), 0);
-        QVERIFY2(refusal.contains(QStringLiteral("Пароль слишком длинный")), qPrintable(refusal));
-        QCOMPARE(QString::fromUtf8(newPassword), kLongestKept);
+        QCOMPARE(QString::fromUtf8(newPassword), kLongest);
 
         const std::string container = home_.filePath("demo/due.pfx").toStdString();
         {
@@ -81,9 +57,9 @@ class PasswordChangeTest : public QObject {
             QCOMPARE(csp.load(container, demoPassword_.c_str()), 0u);
             QCOMPARE(csp.changePassword(demoPassword_.c_str(), newPassword), 0u);
         }
-        // The prompt keeps what the holder types the same way.
+        // What the holder types at the container prompt, kept the prompt's way.
         char typedAtPrompt[kPromptPasswordSize] = {};
-        QVERIFY(checkPasswLen8(kLongestKept.toStdString(), typedAtPrompt, sizeof typedAtPrompt));
+        QVERIFY(checkPasswLen8(kLongest.toStdString(), typedAtPrompt, sizeof typedAtPrompt));
         TLyX509Csp reloaded;
         QCOMPARE(reloaded.load(container, typedAtPrompt), 0u);
         QVERIFY(reloaded.getSelfCrt() != nullptr);

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 #include "baselib/translation.h"
 #include "chkmain.h"
@@ -19,6 +21,20 @@
 #include "framework/configuration.h"
 
 namespace {
+
+// The key identifiers of the holder's own certificates of the container: its current keys and the
+// certificates it keeps besides, without the CA ones.
+std::vector<std::vector<unsigned char>> holderCertificateIds(TLyX509Csp& csp) {
+    TLyX509List certificates;
+    getCspCertificateDefFunc()(&csp, certificates);
+    std::vector<std::vector<unsigned char>> ids;
+    for (int i = 0; i < certificates.count(); ++i) {
+        if (!certificates.at(i)->isCA()) {
+            ids.push_back(certificates.at(i)->getKeyID());
+        }
+    }
+    return ids;
+}
 
 int shutdownCalls = 0;
 void countShutdown() {
@@ -116,6 +132,8 @@ class WizardTest : public QObject {
         form.executeButton()->click();  // step 1
         QCOMPARE(form.steps().step(), 2);
         TLyX509 oldCertificate = *form.csp().getSelfCrt();
+        const auto oldIds = holderCertificateIds(form.csp());
+        QCOMPARE(oldIds.size(), std::size_t(2));  // the signature and the key-agreement key's
 
         dialogs.push({TCDialogAnswer::NewPassword, true, 1, {}, "Nov1y-Parol!2024"});
         dialogs.push({TCDialogAnswer::Review, true, 1});
@@ -155,6 +173,17 @@ class WizardTest : public QObject {
         TCStringList ids;
         QCOMPARE(reloaded.getReqsIDList(ids), 0);
         QVERIFY(reloaded.getSelfCrt()->isExpired_l(0) == 0);
+        // Both old certificates are retired: neither current nor kept besides, yet still known
+        // to the container.
+        const auto newIds = holderCertificateIds(reloaded);
+        QCOMPARE(newIds.size(), std::size_t(2));
+        for (const auto& oldId : oldIds) {
+            QVERIFY(std::find(newIds.begin(), newIds.end(), oldId) == newIds.end());
+            TLyX509* retired =
+                reloaded.container()->findCert(TCASN1OctetString(oldId.data(), oldId.size()));
+            QVERIFY(retired != nullptr);
+            QCOMPARE(retired->getKeyID(), oldId);
+        }
     }
 
     void cancelledReviewLeavesTheContainerUnchanged() {

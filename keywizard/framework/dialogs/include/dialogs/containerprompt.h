@@ -23,8 +23,9 @@ constexpr std::size_t kPromptPasswordSize = kPasswordBufferSize;
 using TCContainerLoad = std::function<TResult(const char* path, const char* password)>;
 
 // Asks for the container (caption "Загрузка контейнера <what>") and loads it with `load`.
-// passwordBuffer: the caller's kPromptPasswordSize bytes, or null (a local buffer, wiped afterwards).
-// The load's status, or kUserCancelled when the user cancelled; a failed load is shown.
+// passwordBuffer: the caller's kPromptPasswordSize bytes, or null (a local buffer, wiped
+// afterwards). The load's status, or kUserCancelled when the user cancelled; a failed load is
+// shown.
 TResult loadContainerWithPrompt(const char* what, const TCContainerLoad& load,
                                 std::uint32_t flags = 0, char* passwordBuffer = nullptr,
                                 const char* historyName = nullptr);

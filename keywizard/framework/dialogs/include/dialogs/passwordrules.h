@@ -11,11 +11,7 @@ constexpr int kNewPasswordQuality = 6;
 int passwordFieldLength(int configuredMax);
 // After a change of one field: the changed text reaches minLength characters and both are equal.
 bool passwordSaveEnabled(const TCString& changed, const TCString& other, int minLength);
-// The password fits the byte limit of the rules (and so the callers' buffers) whole. The fields
-// count characters and a Cyrillic letter takes two bytes: a password cut to fit would not be the
-// one the holder types when the container is opened again.
-bool passwordKeptWhole(const TCString& password);
-// On OK: the test password passes, any other must reach the quality level.
+// On OK: the test password passes, any other must reach the quality level, tested whole.
 bool passwordAcceptable(const TCString& password, const TCString& configuredTest);
 // The password a Ctrl+Alt+digit fills in ("1" the test password, "2", "3" the quick-fill
 // settings); empty when none is configured.

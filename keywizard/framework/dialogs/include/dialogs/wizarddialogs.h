@@ -19,7 +19,8 @@ class TCXCertsChain;
 class TCWizardDialogs {
   public:
     virtual ~TCWizardDialogs() = default;
-    // promptKeyContainer; pathOut kContainerPathSize bytes, passwordBuffer kPromptPasswordSize bytes or null.
+    // promptKeyContainer; pathOut kContainerPathSize bytes, passwordBuffer kPromptPasswordSize
+    // bytes or null.
     virtual bool promptKeyContainer(const char* title, char* pathOut, char* passwordBuffer,
                                     std::uint32_t flags, const char* historyName, int keyKind) = 0;
     // askNewPassword: 0 saved, 1 cancelled.

@@ -3,7 +3,6 @@
 #include "baselib/passwords.h"
 #include "dialogs/promptrules.h"
 #include "dialogs/quickfill.h"
-#include "dialogs/wipe.h"
 
 int passwordFieldLength(int configuredMax) {
     return configuredMax > 0 ? configuredMax : kDefaultPasswordFieldLength;
@@ -11,14 +10,6 @@ int passwordFieldLength(int configuredMax) {
 
 bool passwordSaveEnabled(const TCString& changed, const TCString& other, int minLength) {
     return utf8Length(changed) >= minLength && changed == other;
-}
-
-bool passwordKeptWhole(const TCString& password) {
-    int minLength = 0;
-    int maxLength = 0;
-    TCString configuredTest = getPassMinMax(minLength, maxLength);
-    wipeString(configuredTest);
-    return password.size() <= static_cast<std::size_t>(maxLength);
 }
 
 bool passwordAcceptable(const TCString& password, const TCString& configuredTest) {
