@@ -150,6 +150,15 @@ TEST_F(PskKeyFileTest, OverlongLineEndsTheReading) {
     EXPECT_EQ(read_psk_key_file(path.c_str(), key, sizeof key), 0u);
 }
 
+TEST_F(PskKeyFileTest, LineLengthLimitCountsTheLineFeed) {
+    const std::string filler = "#" + std::string(1020, 'x');  // 1021 characters
+    unsigned char key[512];
+    EXPECT_EQ(read_psk_key_file(write(filler + "\nid:0011\n").c_str(), key, sizeof key), 2u);
+    EXPECT_EQ(read_psk_key_file(write(filler + "x\nid:0011\n").c_str(), key, sizeof key), 0u);
+    EXPECT_EQ(read_psk_key_file(write("id:" + std::string(1018, '0')).c_str(), key, 512), 509u);
+    EXPECT_EQ(read_psk_key_file(write("id:" + std::string(1020, '0')).c_str(), key, 512), 0u);
+}
+
 TEST_F(PskKeyFileTest, MissingFileIsLogged) {
     std::string path = (directory_ / "absent").string();
     unsigned char key[16];

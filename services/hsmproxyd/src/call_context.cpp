@@ -16,6 +16,15 @@ bool CallContext::readMechanism(hsmproxy::rpc_mechanism& mechanism, CK_RV& rv) {
     return rv == CKR_OK;
 }
 
+bool CallContext::readSessionAndMechanism(CK_SESSION_HANDLE& session,
+                                          hsmproxy::rpc_mechanism& mechanism, CK_RV& rv) {
+    if (!in.read_ulong(session)) {
+        rv = malformed();
+        return false;
+    }
+    return readMechanism(mechanism, rv);
+}
+
 CK_RV CallContext::writeUlongResult(CK_RV rv, CK_ULONG value) {
     if (rv != CKR_OK) {
         return rv;

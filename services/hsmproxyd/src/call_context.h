@@ -59,6 +59,9 @@ class CallContext {
     // Reads an `M` field. A parameter that cannot be taken back is the caller's error
     // (CKR_MECHANISM_PARAM_INVALID), not a broken request.
     bool readMechanism(hsmproxy::rpc_mechanism& mechanism, CK_RV& rv);
+    // The session and the mechanism that open most calls with a mechanism.
+    bool readSessionAndMechanism(CK_SESSION_HANDLE& session, hsmproxy::rpc_mechanism& mechanism,
+                                 CK_RV& rv);
     // A `u` response holding `value` when the module succeeded.
     CK_RV writeUlongResult(CK_RV rv, CK_ULONG value);
 

@@ -121,10 +121,7 @@ CK_RV handleKeyedInitCall(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_mechanism mechanism;
     CK_OBJECT_HANDLE key = 0;
-    if (!call.in.read_ulong(session)) {
-        return call.malformed();
-    }
-    if (CK_RV rv = CKR_OK; !call.readMechanism(mechanism, rv)) {
+    if (CK_RV rv = CKR_OK; !call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
     if (!call.in.read_ulong(key) || !call.complete()) {

@@ -7,10 +7,7 @@ namespace hsmproxyd {
 CK_RV handleDigestInit(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_mechanism mechanism;
-    if (!call.in.read_ulong(session)) {
-        return call.malformed();
-    }
-    if (CK_RV rv = CKR_OK; !call.readMechanism(mechanism, rv)) {
+    if (CK_RV rv = CKR_OK; !call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
     if (!call.complete()) {

@@ -8,10 +8,7 @@ CK_RV handleGenerateKey(CallContext& call) {
     hsmproxy::rpc_mechanism mechanism;
     hsmproxy::rpc_template attributes;
     CK_RV rv = CKR_OK;
-    if (!call.in.read_ulong(session)) {
-        return call.malformed();
-    }
-    if (!call.readMechanism(mechanism, rv)) {
+    if (!call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
     if (!call.in.read_attribute_array(attributes) || !call.complete()) {
@@ -29,10 +26,7 @@ CK_RV handleGenerateKeyPair(CallContext& call) {
     hsmproxy::rpc_template publicAttributes;
     hsmproxy::rpc_template privateAttributes;
     CK_RV rv = CKR_OK;
-    if (!call.in.read_ulong(session)) {
-        return call.malformed();
-    }
-    if (!call.readMechanism(mechanism, rv)) {
+    if (!call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
     if (!call.in.read_attribute_array(publicAttributes) ||
@@ -59,10 +53,7 @@ CK_RV handleWrapKey(CallContext& call) {
     CK_OBJECT_HANDLE key = 0;
     hsmproxy::rpc_output_buffer output;
     CK_RV rv = CKR_OK;
-    if (!call.in.read_ulong(session)) {
-        return call.malformed();
-    }
-    if (!call.readMechanism(mechanism, rv)) {
+    if (!call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
     if (!call.in.read_ulong(wrappingKey) || !call.in.read_ulong(key) ||
@@ -81,10 +72,7 @@ CK_RV handleUnwrapKey(CallContext& call) {
     hsmproxy::rpc_byte_view wrapped;
     hsmproxy::rpc_template attributes;
     CK_RV rv = CKR_OK;
-    if (!call.in.read_ulong(session)) {
-        return call.malformed();
-    }
-    if (!call.readMechanism(mechanism, rv)) {
+    if (!call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
     if (!call.in.read_ulong(unwrappingKey) || !call.in.read_byte_array_view(wrapped) ||
@@ -104,10 +92,7 @@ CK_RV handleDeriveKey(CallContext& call) {
     CK_OBJECT_HANDLE baseKey = 0;
     hsmproxy::rpc_template attributes;
     CK_RV rv = CKR_OK;
-    if (!call.in.read_ulong(session)) {
-        return call.malformed();
-    }
-    if (!call.readMechanism(mechanism, rv)) {
+    if (!call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
     if (!call.in.read_ulong(baseKey) || !call.in.read_attribute_array(attributes) ||

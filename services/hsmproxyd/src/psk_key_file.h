@@ -1,25 +1,20 @@
-// The TLS pre-shared key file: lines of identity ":" hexadecimal key. As on the module's side,
-// the first line that holds a ":" is the key; both ends can share one file.
+// The daemon's side of the TLS pre-shared key file, read as the module reads it so that both
+// ends can share one file.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include "hsmproxy/rpc/psk_key_file.h"
 
 namespace hsmproxyd {
 
 inline constexpr size_t kMaxPskLength = 256;
 
-struct PskKey {
-    std::string identity;
-    std::vector<std::uint8_t> key;
-};
+using PskKey = hsmproxy::psk_key;
 
-// The key of the file's text; empty result with `error` saying why (the module's own wording).
-std::optional<PskKey> parsePskKeyText(std::string_view text, std::string& error);
-
+// The key of the file; empty result with `error` saying why (the module's own wording).
 std::optional<PskKey> readPskKeyFile(const std::string& path, std::string& error);
 
 }  // namespace hsmproxyd

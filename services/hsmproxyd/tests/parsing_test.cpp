@@ -100,19 +100,19 @@ TEST(PskKeyFile, FirstLineWithAColonHoldsTheKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string error;
-        const auto key = parsePskKeyText(c.text, error);
-        EXPECT_EQ(c.error, error);
+        const auto result = hsmproxy::parse_psk_key_text(c.text, kMaxPskLength);
+        EXPECT_EQ(c.error, result.message);
         if (c.key.empty()) {
-            EXPECT_FALSE(key);
+            EXPECT_NE(hsmproxy::psk_key_fault::none, result.fault);
         } else {
-            ASSERT_TRUE(key);
-            EXPECT_EQ(c.key, key->key);
+            ASSERT_EQ(hsmproxy::psk_key_fault::none, result.fault);
+            EXPECT_EQ(c.key, result.value.key);
         }
     }
-    std::string error;
-    EXPECT_FALSE(parsePskKeyText("id:" + std::string(2 * (kMaxPskLength + 1), 'a'), error));
-    EXPECT_EQ("too long TLS-PSK 'id' key (max 256)", error);
+    const auto result = hsmproxy::parse_psk_key_text(
+        "id:" + std::string(2 * (kMaxPskLength + 1), 'a'), kMaxPskLength);
+    EXPECT_NE(hsmproxy::psk_key_fault::none, result.fault);
+    EXPECT_EQ("too long TLS-PSK 'id' key (max 256)", result.message);
 }
 
 }  // namespace
