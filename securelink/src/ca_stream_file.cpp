@@ -36,10 +36,11 @@ TResult openFailure(int handle) {
     return 0xC0400000u | (static_cast<std::uint32_t>(-handle) & 0xFFFFFu);
 }
 
-bool writeAll(int fd, const void* data, std::size_t n) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
+// Repeats transfer (a read or a write of the rest) until all n bytes are through.
+template <class Byte, class Transfer>
+bool transferAll(Byte* bytes, std::size_t n, Transfer transfer) {
     while (n > 0) {
-        const ssize_t count = ::write(fd, bytes, n);
+        const ssize_t count = transfer(bytes, n);
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -52,20 +53,15 @@ bool writeAll(int fd, const void* data, std::size_t n) {
     return true;
 }
 
+bool writeAll(int fd, const void* data, std::size_t n) {
+    return transferAll(
+        static_cast<const std::uint8_t*>(data), n,
+        [fd](const std::uint8_t* bytes, std::size_t k) { return ::write(fd, bytes, k); });
+}
+
 bool readAll(int fd, void* data, std::size_t n) {
-    auto* bytes = static_cast<std::uint8_t*>(data);
-    while (n > 0) {
-        const ssize_t count = ::read(fd, bytes, n);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        bytes += count;
-        n -= static_cast<std::size_t>(count);
-    }
-    return true;
+    return transferAll(static_cast<std::uint8_t*>(data), n,
+                       [fd](std::uint8_t* bytes, std::size_t k) { return ::read(fd, bytes, k); });
 }
 
 std::uint32_t fileChecksum(const std::uint8_t* head, const void* data, std::size_t n) {

@@ -7,10 +7,11 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <vector>
+#include <optional>
 
 #include <baselib/logging.h>
 #include <baselib/sockerr.h>
@@ -143,18 +144,25 @@ TResult TCClientSocket::waitForData() {
     return waitSocket(getSocket(), POLLIN, -1) == SocketReadiness::ready ? kResultOk : wsaError();
 }
 
-TResult TCClientSocket::waitForDataTime(unsigned ms) {
+std::optional<TResult> TCClientSocket::waitReady(short events, unsigned ms) {
     const TResult usable = checkUsable();
     if (isErrorCode(usable)) {
         return usable;
     }
-    switch (waitSocket(getSocket(), POLLIN, static_cast<int>(std::min(ms, 0x7FFFFFFFu)))) {
+    switch (waitSocket(getSocket(), events, static_cast<int>(std::min(ms, 0x7FFFFFFFu)))) {
         case SocketReadiness::ready:
             return kResultOk;
         case SocketReadiness::failed:
             return wsaError();
         case SocketReadiness::timedOut:
             break;
+    }
+    return std::nullopt;
+}
+
+TResult TCClientSocket::waitForDataTime(unsigned ms) {
+    if (const std::optional<TResult> result = waitReady(POLLIN, ms)) {
+        return *result;
     }
     ZQ_HLogFmtText(kSrvErrWaitTimeout,
                    vdnTranslateString("%s.Tайм-аут ожидания чтения данных, соединение- %d, "
@@ -164,17 +172,8 @@ TResult TCClientSocket::waitForDataTime(unsigned ms) {
 }
 
 TResult TCClientSocket::waitForDataWrite(unsigned ms) {
-    const TResult usable = checkUsable();
-    if (isErrorCode(usable)) {
-        return usable;
-    }
-    switch (waitSocket(getSocket(), POLLOUT, static_cast<int>(std::min(ms, 0x7FFFFFFFu)))) {
-        case SocketReadiness::ready:
-            return kResultOk;
-        case SocketReadiness::failed:
-            return wsaError();
-        case SocketReadiness::timedOut:
-            break;
+    if (const std::optional<TResult> result = waitReady(POLLOUT, ms)) {
+        return *result;
     }
     SL_TRACE("%s.Tайм-аут ожидания записи данных, соединение- %d, timeout = %d",
              getDebugName().c_str(), getSocket(), static_cast<int>(ms));
@@ -206,6 +205,11 @@ void TCClientSocket::useTransferTimeout(int ms) {
 }
 
 TResult TCClientSocket::streamableWrite(const void* data, unsigned n, int slices) {
+    iovec part{const_cast<void*>(data), n};
+    return streamableWriteParts(std::span<iovec>(&part, 1), slices);
+}
+
+TResult TCClientSocket::streamableWriteParts(std::span<iovec> parts, int slices) {
     const TResult usable = checkUsable();
     if (isErrorCode(usable)) {
         return usable;
@@ -213,13 +217,22 @@ TResult TCClientSocket::streamableWrite(const void* data, unsigned n, int slices
     const int pauseMs = slicePauseMs(slices);
     useTransferTimeout(pauseMs);
     const auto deadline = transferDeadline(slices, pauseMs);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    unsigned n = 0;
+    for (const iovec& part : parts) {
+        n += static_cast<unsigned>(part.iov_len);
+    }
     unsigned sent = 0;
     for (int pass = 0; pass < slices; ++pass) {
         if (stopRequested()) {
             return kResultOk;
         }
-        const ssize_t count = ::send(getSocket(), bytes + sent, n - sent, MSG_NOSIGNAL);
+        while (!parts.empty() && parts.front().iov_len == 0) {
+            parts = parts.subspan(1);
+        }
+        msghdr message{};
+        message.msg_iov = parts.data();
+        message.msg_iovlen = parts.size();
+        const ssize_t count = ::sendmsg(getSocket(), &message, MSG_NOSIGNAL);
         if (count < 0 && !wouldBlock(errno)) {
             return wsaError();
         }
@@ -227,6 +240,12 @@ TResult TCClientSocket::streamableWrite(const void* data, unsigned n, int slices
         if (sent == n) {
             SL_TRACE("%s: записано %u байт", getDebugName().c_str(), n);
             return kResultOk;
+        }
+        for (auto left = static_cast<std::size_t>(std::max<ssize_t>(count, 0)); left > 0;) {
+            const std::size_t taken = std::min(left, parts.front().iov_len);
+            parts.front().iov_base = static_cast<std::uint8_t*>(parts.front().iov_base) + taken;
+            parts.front().iov_len -= taken;
+            left -= taken;
         }
         SL_TRACE("%s: записано %u из %u байт", getDebugName().c_str(), sent, n);
         if (TransferClock::now() >= deadline) {
@@ -287,15 +306,10 @@ TResult TCClientSocket::streamableRead(void* data, unsigned n, int slices, bool 
 }
 
 TResult TCClientSocket::doWrite(const void* data, unsigned n) {
-    // One buffer, so that the length and the data leave in one send.
-    std::vector<std::uint8_t> record(4 + static_cast<std::size_t>(n));
-    const std::uint32_t length = n;
-    std::memcpy(record.data(), &length, 4);
-    if (n > 0) {
-        std::memcpy(record.data() + 4, data, n);
-    }
-    const TResult result =
-        streamableWrite(record.data(), static_cast<unsigned>(record.size()), kTransferSlices);
+    // The length and the data leave in one send, without copying them together first.
+    std::uint32_t length = n;
+    std::array<iovec, 2> parts{iovec{&length, 4}, iovec{const_cast<void*>(data), n}};
+    const TResult result = streamableWriteParts(parts, kTransferSlices);
     if (isErrorCode(result)) {
         breakConnection();
     }

@@ -2,9 +2,13 @@
 // blocking and bounded: transfers go in slices limited by the data time-out.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include <baselib/result.h>
 #include <baselib/threads.h>
@@ -127,6 +131,10 @@ class SECURELINK_EXPORT TCClientSocket : public TCSocketObject {
 
   private:
     TResult resolveAndConnect(int socket, const char* host, std::uint16_t port);
+    // streamableWrite of the parts in order, as one gather send per pass; parts is used up.
+    TResult streamableWriteParts(std::span<iovec> parts, int slices);
+    // Readiness for events within ms: kResultOk, a failure, or nothing on a time-out.
+    std::optional<TResult> waitReady(short events, unsigned ms);
     // Bounds every blocking send and receive of the socket to ms (set once per socket and value).
     void useTransferTimeout(int ms);
 
