@@ -64,7 +64,10 @@ TEST(Crc, FastPathGivesZlibsValuesForEveryLengthAndAlignment) {
     for (std::size_t n = 0; n <= 300; ++n) {
         lengths.push_back(n);
     }
-    for (const std::size_t n : {511, 512, 513, 1023, 4096, 4111, 65535, 65536, 65537, 70000}) {
+    // Past 128 bytes the 256-bit fold runs first, handing 0-127 bytes to the 64-byte fold and
+    // 0-15 bytes to zlib: cover every mix of the three.
+    for (const std::size_t n :
+         {383, 384, 511, 512, 513, 1023, 4096, 4111, 4183, 65535, 65536, 65537, 70000}) {
         lengths.push_back(n);
     }
     for (std::size_t offset = 0; offset < 16; ++offset) {
@@ -76,7 +79,7 @@ TEST(Crc, FastPathGivesZlibsValuesForEveryLengthAndAlignment) {
     }
     // Continued from a running value, and against the definition.
     const std::uint32_t seed = zCrc32(buffer.data(), 100);
-    for (const std::size_t n : {64, 80, 1000, 65536}) {
+    for (const std::size_t n : {64, 80, 128, 207, 1000, 1001, 65536, 65613}) {
         EXPECT_EQ(bitwiseCrc32(buffer.data() + 3, n, seed), zCrc32(buffer.data() + 3, n, seed))
             << n;
     }
