@@ -23,6 +23,7 @@
 #include <baselib/crc.h>
 #include <pkiapi/dbrecords.h>
 
+#include "loopback_peer.h"  // sendAll, recvAll
 #include "securelink/castream.h"
 #include "securelink/descriptorlist.h"
 #include "securelink/query.h"
@@ -30,32 +31,6 @@
 #include "securelink/socket.h"
 
 namespace {
-
-bool recvAll(int fd, void* data, std::size_t n) {
-    auto* bytes = static_cast<std::uint8_t*>(data);
-    while (n > 0) {
-        const ssize_t got = ::recv(fd, bytes, n, 0);
-        if (got <= 0) {
-            return false;
-        }
-        bytes += got;
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-bool sendAll(int fd, const void* data, std::size_t n) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (n > 0) {
-        const ssize_t sent = ::send(fd, bytes, n, MSG_NOSIGNAL);
-        if (sent <= 0) {
-            return false;
-        }
-        bytes += sent;
-        n -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
 
 // Echoes messages whose first 4 bytes (after `lengthOffset`) give the message length: frames
 // (size at offset 4, counting the whole message) or plain records (length at 0, then data).

@@ -4,37 +4,17 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "testpki.h"
+
 namespace pkitest {
 
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pkicoreb-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty()) {
-            std::filesystem::remove_all(path_, ignored);
-        }
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
+// One temporary-folder class serves every pkicore test.
+using ScratchDir = testpki::TempDir;
 
 inline std::vector<std::uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -68,11 +48,7 @@ inline std::vector<std::uint8_t> unhex(const std::string& text) {
     return bytes;
 }
 
-// The openssl command line named by PKI_OPENSSL (the build sets it), else "openssl".
-inline std::string opensslCommand() {
-    const char* configured = std::getenv("PKI_OPENSSL");
-    return configured != nullptr && *configured != '\0' ? configured : "openssl";
-}
+using testpki::opensslCommand;
 
 // Runs a shell command line; true when it exits 0.
 inline bool run(const std::string& commandLine) {
