@@ -1,21 +1,26 @@
 // Round trips through a loopback connection: query frames written and read by TCClientSocket
 // (header peek, sliced reads, CRC on both sides) against a plain length-prefixed client, both
 // talking to a plain echo peer; then the serialisation stream's rate for a list of 10 000
-// database descriptors with every field present. Prints the frames-per-second ratio (ours / plain)
-// per payload size.
+// database descriptors with every field present. BM_FramesOverPlain gives the frames-per-second
+// ratio (ours / plain) per payload size.
+//
+// Both clients send a message prepared once: the plain one its length and data, ours a frame
+// whose payload was set once and whose control block and CRC are made anew for every query. The
+// client and the peer run on the same two processors in every case (the last two the process may
+// use), so that the ratio does not depend on where the scheduler happened to put them.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,8 +37,31 @@
 
 namespace {
 
-// Echoes messages whose first 4 bytes (after `lengthOffset`) give the message length: frames
-// (size at offset 4, counting the whole message) or plain records (length at 0, then data).
+// Pins the calling thread to the `which`-th processor from the end of those the process was
+// allowed at start (none when it has only one); the first processors take most interrupts.
+void pinToProcessor(unsigned which) {
+    static const cpu_set_t allowed = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        sched_getaffinity(0, sizeof set, &set);
+        return set;
+    }();
+    if (CPU_COUNT(&allowed) < 2) {
+        return;
+    }
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+        if (CPU_ISSET(cpu, &allowed) && which-- == 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            return;
+        }
+    }
+}
+
+// Echoes messages that carry their own length: frames (size at offset 4, counting the whole
+// message) or plain records (length at 0, then data).
 class EchoPeer {
   public:
     explicit EchoPeer(bool frames) : frames_(frames) {
@@ -46,7 +74,10 @@ class EchoPeer {
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
         ::listen(listener_, 1);
-        thread_ = std::thread([this] { serve(); });
+        thread_ = std::thread([this] {
+            pinToProcessor(1);
+            serve();
+        });
     }
     ~EchoPeer() {
         thread_.join();
@@ -83,61 +114,94 @@ class EchoPeer {
     std::thread thread_;
 };
 
+// Our client: a frame whose payload is set once; every query gets a new control block and, unless
+// withCrc is false, its CRC, and the answer is read with the header peek and checked.
+class FrameClient {
+  public:
+    FrameClient(std::uint16_t port, unsigned payloadSize, bool withCrc) : withCrc_(withCrc) {
+        connected_ = client_.connect("127.0.0.1", std::to_string(port).c_str()) == kResultOk;
+        const std::vector<std::uint8_t> payload(payloadSize, 0x5A);
+        request_.setData(payload.data(), payloadSize);
+    }
+    bool connected() const { return connected_; }
+    bool roundTrip() {
+        request_.data()->control.code = 0x20011;
+        request_.data()->control.flags = ++sequence_;
+        if (withCrc_) {
+            request_.init();
+        }
+        return client_.write(&request_.data()->header) == kResultOk &&
+               client_.readQuery(&answer_) == kResultOk &&
+               (!withCrc_ || answer_.check() == kResultOk);
+    }
+
+  private:
+    bool withCrc_;
+    bool connected_ = false;
+    TCClientSocket client_;
+    TCVerdanSocketQuery request_;
+    TCVerdanSocketQuery answer_;
+    std::uint32_t sequence_ = 0;
+};
+
+// The plain client: its length and data, prepared once, sent whole and read back whole.
+class PlainClient {
+  public:
+    PlainClient(std::uint16_t port, unsigned payloadSize)
+        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+          message_(4 + std::size_t{payloadSize}, 0x5A),
+          back_(message_.size()) {
+        std::memcpy(message_.data(), &payloadSize, 4);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        connected_ =
+            ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~PlainClient() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    bool roundTrip() {
+        return sendAll(fd_, message_.data(), message_.size()) &&
+               recvAll(fd_, back_.data(), back_.size());
+    }
+
+  private:
+    int fd_;
+    bool connected_ = false;
+    std::vector<std::uint8_t> message_;
+    std::vector<std::uint8_t> back_;
+};
+
+template <typename Client>
+void runRoundTrips(benchmark::State& state, Client& client) {
+    if (!client.connected()) {
+        state.SkipWithError("connect failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!client.roundTrip()) {
+            state.SkipWithError("round trip failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // withCrc false leaves out the CRC of both ends, to tell the transport's share from the CRC's.
 template <bool withCrc>
 void BM_SecurelinkFrames(benchmark::State& state) {
-    const auto payloadSize = static_cast<unsigned>(state.range(0));
     EchoPeer peer(true);
-    TCClientSocket client;
-    if (client.connect("127.0.0.1", std::to_string(peer.port()).c_str()) != kResultOk) {
-        state.SkipWithError("connect failed");
-        return;
-    }
-    const std::vector<std::uint8_t> payload(payloadSize, 0x5A);
-    TCVerdanSocketQuery request;
-    TCVerdanSocketQuery answer;
-    for (auto _ : state) {
-        request.clear();
-        request.setData(payload.data(), payloadSize);
-        request.data()->control.code = 0x20011;
-        if (withCrc) {
-            request.init();
-        }
-        if (client.write(&request.data()->header) != kResultOk ||
-            client.readQuery(&answer) != kResultOk || (withCrc && answer.check() != kResultOk)) {
-            state.SkipWithError("round trip failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-    client.close();
+    pinToProcessor(0);
+    FrameClient client(peer.port(), static_cast<unsigned>(state.range(0)), withCrc);
+    runRoundTrips(state, client);
 }
 
 void BM_PlainEcho(benchmark::State& state) {
-    const auto payloadSize = static_cast<std::size_t>(state.range(0));
     EchoPeer peer(false);
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(peer.port());
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        state.SkipWithError("connect failed");
-        return;
-    }
-    std::vector<std::uint8_t> message(4 + payloadSize, 0x5A);
-    const auto length = static_cast<std::uint32_t>(payloadSize);
-    std::memcpy(message.data(), &length, 4);
-    std::vector<std::uint8_t> back(message.size());
-    for (auto _ : state) {
-        if (!sendAll(fd, message.data(), message.size()) ||
-            !recvAll(fd, back.data(), back.size())) {
-            state.SkipWithError("round trip failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-    ::close(fd);
+    pinToProcessor(0);
+    PlainClient client(peer.port(), static_cast<unsigned>(state.range(0)));
+    runRoundTrips(state, client);
 }
 
 // A descriptor with every field present: the caption and the texts, the numbers, the fixed
@@ -213,37 +277,74 @@ void BM_FrameCrc(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
 }
 
+// Seconds for `trips` round trips, or a negative value when one failed.
+template <typename Client>
+double secondsFor(Client& client, int trips) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int trip = 0; trip < trips; ++trip) {
+        if (!client.roundTrip()) {
+            return -1;
+        }
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Our frames per second over the plain client's, taken block by block: both clients are open at
+// once, on the same two processors, and take turns in short blocks, so a change of the machine's
+// load moves both sides of a block alike. Reports the median of the block ratios and its
+// quartiles. withCrc false leaves out the CRC of both ends, to tell the transport's share from
+// the CRC's.
+template <bool withCrc>
+void BM_FramesOverPlain(benchmark::State& state) {
+    constexpr int kWarmUpBlocks = 10;
+    constexpr int kBlocks = 201;
+    const auto payloadSize = static_cast<unsigned>(state.range(0));
+    const int trips = payloadSize >= 4096 ? 40 : 100;
+    EchoPeer framePeer(true);
+    EchoPeer plainPeer(false);
+    pinToProcessor(0);
+    FrameClient ours(framePeer.port(), payloadSize, withCrc);
+    PlainClient plain(plainPeer.port(), payloadSize);
+    if (!ours.connected() || !plain.connected()) {
+        state.SkipWithError("connect failed");
+        return;
+    }
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        for (int block = 0; block < kWarmUpBlocks + kBlocks; ++block) {
+            // Each side goes first every other block.
+            double oursSeconds = 0;
+            double plainSeconds = 0;
+            if (block % 2 == 0) {
+                oursSeconds = secondsFor(ours, trips);
+                plainSeconds = secondsFor(plain, trips);
+            } else {
+                plainSeconds = secondsFor(plain, trips);
+                oursSeconds = secondsFor(ours, trips);
+            }
+            if (oursSeconds <= 0 || plainSeconds <= 0) {
+                state.SkipWithError("round trip failed");
+                return;
+            }
+            if (block >= kWarmUpBlocks) {
+                ratios.push_back(plainSeconds / oursSeconds);
+            }
+        }
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["q1"] = ratios[ratios.size() / 4];
+    state.counters["q3"] = ratios[ratios.size() * 3 / 4];
+}
+
 BENCHMARK(BM_SecurelinkFrames<true>)->Arg(64)->Arg(65536)->UseRealTime();
 BENCHMARK(BM_SecurelinkFrames<false>)->Arg(64)->Arg(65536)->UseRealTime();
 BENCHMARK(BM_PlainEcho)->Arg(64)->Arg(65536)->UseRealTime();
+BENCHMARK(BM_FramesOverPlain<true>)->Arg(64)->Arg(65536)->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_FramesOverPlain<false>)->Arg(64)->Arg(65536)->Iterations(1)->Repetitions(1);
 BENCHMARK(BM_StreamEncode);
 BENCHMARK(BM_StreamDecode);
 BENCHMARK(BM_FrameCrc)->Arg(65536);
-
-// Keeps the rates of the runs so that the ratios can be printed after them.
-class RateReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto found = run.counters.find("items_per_second");
-            if (found == run.counters.end()) {
-                continue;
-            }
-            // The median of repeated runs wins over any single run.
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median ||
-                (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.str()))) {
-                rates[run.run_name.str()] = found->second.value;
-            }
-            if (median) {
-                medians.insert(run.run_name.str());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-    std::set<std::string> medians;
-};
 
 }  // namespace
 
@@ -258,20 +359,7 @@ int main(int argc, char** argv) {
     }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* size : {"64", "65536"}) {
-        const std::string suffix = std::string("/") + size + "/real_time";
-        const double ours = reporter.rates["BM_SecurelinkFrames<true>" + suffix];
-        const double transport = reporter.rates["BM_SecurelinkFrames<false>" + suffix];
-        const double plain = reporter.rates["BM_PlainEcho" + suffix];
-        if (ours > 0 && transport > 0 && plain > 0) {
-            std::printf(
-                "frames/s ratio (securelink / plain echo), %s-byte payload: %.3f "
-                "(without the CRC: %.3f)\n",
-                size, ours / plain, transport / plain);
-        }
-    }
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
