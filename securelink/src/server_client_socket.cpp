@@ -1,4 +1,6 @@
 // TCServerClientSocket: one accepted connection and its thread's pass.
+#include <poll.h>
+
 #include <baselib/logging.h>
 
 #include "securelink/errors.h"
@@ -53,10 +55,12 @@ TResult TCServerClientSocket::doExecute() {
         Sleep(1);
         return kResultOk;
     }
-    const TResult waited = waitForDataTime(kDataPollMs);
-    if (waited == kSrvErrWaitTimeout) {
+    // An idle connection times out here fifty times a second: not an event worth a log line.
+    const std::optional<TResult> ready = waitReady(POLLIN, kDataPollMs);
+    if (!ready) {
         return kResultOk;
     }
+    const TResult waited = *ready;
     if (isErrorCode(waited)) {
         SL_TRACE("Ошибка %d соединения %d %s( %s ) : %s!", static_cast<int>(waited), getSocket(),
                  address().c_str(), hostName().c_str(), getCSocErrorText(waited).c_str());

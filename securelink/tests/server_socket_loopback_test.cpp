@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+#include <baselib/logging.h>
 
 #include "loopback_peer.h"
 #include "securelink/errors.h"
@@ -149,6 +153,27 @@ TEST_F(ServerSocketLoopback, PeerCloseBreaksItsConnection) {
     server.removeClient(accepted);
     server.waitRemoved(1);
     EXPECT_EQ(0u, connectionCount());
+}
+
+std::atomic<int> eventLogLines{0};
+void countEventLogLine(TResult, const char*) {
+    ++eventLogLines;
+}
+
+TEST_F(ServerSocketLoopback, IdleConnectionWritesNoEventLogLines) {
+    eventLogLines = 0;
+    const TLogOutFunc previous = csSetZQ_HLogOutFunc(countEventLogLine);
+    ScopedFd client = connectLoopback(server.port());
+    server.waitAdded(1);
+    // Ten of the connection's 20 ms waits for data run out meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::vector<std::uint8_t> sent = record("still served");
+    ASSERT_TRUE(sendAll(client.get(), sent.data(), sent.size()));
+    std::vector<std::uint8_t> echoed(sent.size());
+    ASSERT_TRUE(recvAll(client.get(), echoed.data(), echoed.size()));
+    csSetZQ_HLogOutFunc(previous);
+    EXPECT_EQ(sent, echoed);
+    EXPECT_EQ(0, eventLogLines.load());
 }
 
 TEST_F(ServerSocketLoopback, SweepRemovesHangingClientsOnlyWhenSwitchedOn) {

@@ -128,13 +128,14 @@ class SECURELINK_EXPORT TCClientSocket : public TCSocketObject {
 
   protected:
     void doClose() override;
+    // Readiness for events within ms: kResultOk, a failure, or nothing on a time-out (which,
+    // unlike waitForDataTime's, is not logged).
+    std::optional<TResult> waitReady(short events, unsigned ms);
 
   private:
     TResult resolveAndConnect(int socket, const char* host, std::uint16_t port);
     // streamableWrite of the parts in order, as one gather send per pass; parts is used up.
     TResult streamableWriteParts(std::span<iovec> parts, int slices);
-    // Readiness for events within ms: kResultOk, a failure, or nothing on a time-out.
-    std::optional<TResult> waitReady(short events, unsigned ms);
     // Bounds every blocking send and receive of the socket to ms (set once per socket and value).
     void useTransferTimeout(int ms);
 
