@@ -4,6 +4,7 @@
 #include <baselib/logging.h>
 #include <baselib/translation.h>
 
+#include "pstorage_errors.h"
 #include "securelink/errors.h"
 #include "securelink/settings.h"
 #include "trace.h"
@@ -14,6 +15,7 @@ void loadLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
         csAddDbgMaskDescriptor(kSecurelinkTraceMask, TR_NOOP("Сокеты и кадры запросов"));
+        installPStorageErrorTexts();
         installErrorFunc();
         KSStartSockets();
         ZQ_HLogText(0, "WINAPI DllEntryPoint");

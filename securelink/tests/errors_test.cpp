@@ -43,6 +43,14 @@ TEST_F(SrvTexts, FacilityIsRegisteredAtLoad) {
     EXPECT_EQ("Сервер", BLIB_GetFacilityCaption(0xC0500001u));
 }
 
+TEST_F(SrvTexts, StorageFacilityIsRegisteredAtLoad) {
+    EXPECT_EQ("Контейнер с заданным именем отсутствует", BLIB_GetTextMessage(0xC0E00002u));
+    EXPECT_EQ("Служба хранения данных не загружена", BLIB_GetTextMessage(0xC0E00008u));
+    EXPECT_EQ("Неизвестный код ошибки", BLIB_GetTextMessage(0xC0E00009u));
+    EXPECT_EQ("PST", BLIB_GetFacilityShortName(0xC0E00001u));
+    EXPECT_EQ("Работа со службой  хранения данных", BLIB_GetFacilityCaption(0xC0E00001u));
+}
+
 TEST_F(SrvTexts, TextsAreTranslated) {
     setCurrentLanguageID(kLangEnglish);
     EXPECT_NE("Ошибка чтения данных", csGetErrorText(kSrvErrRead));
