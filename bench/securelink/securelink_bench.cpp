@@ -115,7 +115,8 @@ class EchoPeer {
 };
 
 // Our client: a frame whose payload is set once; every query gets a new control block and, unless
-// withCrc is false, its CRC, and the answer is read with the header peek and checked.
+// withCrc is false, its CRC, and the answer is read with the header peek and checked (its CRC
+// computed piece by piece as it arrives).
 class FrameClient {
   public:
     FrameClient(std::uint16_t port, unsigned payloadSize, bool withCrc) : withCrc_(withCrc) {
@@ -130,9 +131,11 @@ class FrameClient {
         if (withCrc_) {
             request_.init();
         }
-        return client_.write(&request_.data()->header) == kResultOk &&
-               client_.readQuery(&answer_) == kResultOk &&
-               (!withCrc_ || answer_.check() == kResultOk);
+        if (client_.write(&request_.data()->header) != kResultOk) {
+            return false;
+        }
+        return (withCrc_ ? client_.readCheckedQuery(&answer_) : client_.readQuery(&answer_)) ==
+               kResultOk;
     }
 
   private:

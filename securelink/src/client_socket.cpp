@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 
+#include <baselib/crc.h>
 #include <baselib/logging.h>
 #include <baselib/sockerr.h>
 #include <baselib/translation.h>
@@ -260,6 +261,11 @@ TResult TCClientSocket::streamableWriteParts(std::span<iovec> parts, int slices)
 }
 
 TResult TCClientSocket::streamableRead(void* data, unsigned n, int slices, bool peek) {
+    return streamableReadCrc(data, n, slices, peek, nullptr);
+}
+
+TResult TCClientSocket::streamableReadCrc(void* data, unsigned n, int slices, bool peek,
+                                          std::uint32_t* crc) {
     const TResult usable = checkUsable();
     if (isErrorCode(usable)) {
         return usable;
@@ -285,6 +291,11 @@ TResult TCClientSocket::streamableRead(void* data, unsigned n, int slices, bool 
             return wsaError();
         }
         const unsigned got = count > 0 ? static_cast<unsigned>(count) : 0;
+        const unsigned hashedFrom = std::max(offset, 4u);  // the CRC field itself is not hashed
+        if (crc != nullptr && !peek && offset + got > hashedFrom) {
+            // While this piece is hashed, the rest of the frame keeps arriving.
+            *crc = zCrc32(bytes + hashedFrom, offset + got - hashedFrom, *crc);
+        }
         received = peek ? got : received + got;
         if (received == n) {
             SL_TRACE("%s: прочитано %u байт", getDebugName().c_str(), n);
@@ -380,6 +391,16 @@ TResult TCClientSocket::write(const TCSSocketsDataHeader* header) {
 }
 
 TResult TCClientSocket::readQuery(TCVerdanSocketQuery* query) {
+    return readQueryCrc(query, nullptr);
+}
+
+TResult TCClientSocket::readCheckedQuery(TCVerdanSocketQuery* query) {
+    std::uint32_t crc = 0;
+    const TResult result = readQueryCrc(query, &crc);
+    return isErrorCode(result) ? result : query->check(crc);
+}
+
+TResult TCClientSocket::readQueryCrc(TCVerdanSocketQuery* query, std::uint32_t* crc) {
     TCSSocketsDataHeader header;
     TResult result = readHeader(&header);
     if (isErrorCode(result)) {
@@ -390,5 +411,5 @@ TResult TCClientSocket::readQuery(TCVerdanSocketQuery* query) {
         return result;
     }
     query->setConnection(this);
-    return streamableRead(query->queryPtr(), header.size, kTransferSlices, false);
+    return streamableReadCrc(query->queryPtr(), header.size, kTransferSlices, false, crc);
 }

@@ -1,11 +1,42 @@
 // Query frames: one buffer holding header, control block and padded payload.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include <baselib/crc.h>
 
 #include "securelink/query.h"
 #include "trace.h"
+
+namespace {
+
+// The CRC is computed here unless it was while the frame arrived; either way only once the
+// sizes are known to lie within the buffer.
+TResult checkFrame(const TCVerdanSocketQueryData& frame, std::size_t frameCapacity,
+                   std::optional<std::uint32_t> receivedCrc) {
+    const TCSSocketsDataHeader& header = frame.header;
+    const TCSQueryControlBlock& control = frame.control;
+    const TResult headerResult = header.checkFrame();
+    if (isErrorCode(headerResult)) {
+        return headerResult;
+    }
+    if (header.size > frameCapacity ||
+        header.size != kQueryFrameHeadSize + roundEncodeBuffSize(control.dataSize) ||
+        control.dataSize > header.size - kQueryFrameHeadSize) {
+        SL_TRACE("Размер данных %u не соответствует размеру кадра %u", control.dataSize,
+                 header.size);
+        return kSrvErrBadFormat;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&frame);
+    const std::uint32_t crc = receivedCrc ? *receivedCrc : zCrc32(bytes + 4, header.size - 4);
+    if (crc != header.crc) {
+        SL_TRACE("crc32( %d ) != crc (%d)", static_cast<int>(crc), static_cast<int>(header.crc));
+        return kSrvErrBadCrc;
+    }
+    return kResultOk;
+}
+
+}  // namespace
 
 unsigned roundEncodeBuffSize(unsigned n) {
     return (n + 7u) & ~7u;
@@ -35,24 +66,11 @@ void TCVerdanSocketQueryData::init() {
 }
 
 TResult TCVerdanSocketQueryData::check(std::size_t frameCapacity) const {
-    const TResult headerResult = header.checkFrame();
-    if (isErrorCode(headerResult)) {
-        return headerResult;
-    }
-    if (header.size > frameCapacity ||
-        header.size != kQueryFrameHeadSize + roundEncodeBuffSize(control.dataSize) ||
-        control.dataSize > header.size - kQueryFrameHeadSize) {
-        SL_TRACE("Размер данных %u не соответствует размеру кадра %u", control.dataSize,
-                 header.size);
-        return kSrvErrBadFormat;
-    }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(this);
-    const std::uint32_t crc = zCrc32(bytes + 4, header.size - 4);
-    if (crc != header.crc) {
-        SL_TRACE("crc32( %d ) != crc (%d)", static_cast<int>(crc), static_cast<int>(header.crc));
-        return kSrvErrBadCrc;
-    }
-    return kResultOk;
+    return checkFrame(*this, frameCapacity, std::nullopt);
+}
+
+TResult TCVerdanSocketQueryData::check(std::size_t frameCapacity, std::uint32_t receivedCrc) const {
+    return checkFrame(*this, frameCapacity, receivedCrc);
 }
 
 TCVerdanSocketQuery::TCVerdanSocketQuery() : TCVerdanSocketQuery(nullptr) {}

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <baselib/sockerr.h>
@@ -149,6 +151,53 @@ TEST_F(ClientSocketLoopback, FramesAreWrittenAndReadWhole) {
     EXPECT_EQ(kResultOk, answer.check());
     EXPECT_EQ(&client, answer.connection());
     EXPECT_EQ(0, std::memcmp(answer.queryPtr(), request.queryPtr(), request.size()));
+}
+
+// The checked read hashes each piece as it comes: a frame sent in uneven pieces with pauses
+// between them checks as a whole one does, and a damaged one fails as check() fails.
+TEST_F(ClientSocketLoopback, CheckedReadHashesTheFrameAsItArrives) {
+    std::vector<std::uint8_t> payload(200000);
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+        payload[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    }
+    TCVerdanSocketQuery frame;
+    ASSERT_EQ(kResultOk, frame.setData(payload.data(), static_cast<unsigned>(payload.size())));
+    frame.data()->control.code = 0x20012;
+    frame.init();
+    const std::vector<std::uint8_t> good(frame.queryPtr(), frame.queryPtr() + frame.size());
+    std::vector<std::uint8_t> damaged = good;
+    damaged[kQueryFrameHeadSize + 150000] ^= 0x01;
+    std::vector<std::uint8_t> lying = good;
+    lying[28] ^= 0x01;  // dataSize no longer matches the frame size
+
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>& wire;
+        TResult expected;
+    };
+    const Case cases[] = {{"good", good, kResultOk},
+                          {"damaged payload", damaged, kSrvErrBadCrc},
+                          {"lying data size", lying, kSrvErrBadFormat}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCClientSocket client;
+        ScopedFd peer = connectClient(client);
+        std::thread sender([&] {
+            std::size_t sent = 0;
+            for (const std::size_t piece : {std::size_t{9}, std::size_t{1000}, std::size_t{7},
+                                            std::size_t{50001}, c.wire.size()}) {
+                const std::size_t n = std::min(piece, c.wire.size() - sent);
+                ASSERT_TRUE(sendAll(peer.get(), c.wire.data() + sent, n));
+                sent += n;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        TCVerdanSocketQuery answer;
+        EXPECT_EQ(c.expected, client.readCheckedQuery(&answer));
+        sender.join();
+        EXPECT_EQ(0, std::memcmp(answer.queryPtr(), c.wire.data(), c.wire.size()));
+        EXPECT_EQ(c.expected, answer.check());  // the same verdict as a check afterwards
+    }
 }
 
 TEST_F(ClientSocketLoopback, BadHeadersAreRefusedBeforeTheFrameIsRead) {

@@ -43,6 +43,9 @@ struct SECURELINK_EXPORT TCVerdanSocketQueryData {
     void init();
     // Header, sizes (within frameCapacity bytes that really follow), then the CRC.
     TResult check(std::size_t frameCapacity) const;
+    // The same check against receivedCrc, the CRC of the frame's bytes from offset 4 already
+    // computed (while they arrived).
+    TResult check(std::size_t frameCapacity, std::uint32_t receivedCrc) const;
 };
 static_assert(sizeof(TCVerdanSocketQueryData) == kQueryFrameHeadSize);
 
@@ -127,6 +130,9 @@ class SECURELINK_EXPORT TCVerdanSocketQuery : public TCListNode {
     void clear() { data()->clear(); }
     void init() { data()->init(); }
     TResult check() const { return data()->check(bufferSize_); }
+    TResult check(std::uint32_t receivedCrc) const {
+        return data()->check(bufferSize_, receivedCrc);
+    }
 
     // The connection that received the query; null for one built here.
     TCClientSocket* connection() const { return connection_; }

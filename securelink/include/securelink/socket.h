@@ -120,6 +120,9 @@ class SECURELINK_EXPORT TCClientSocket : public TCSocketObject {
     TResult write(const TCSSocketsDataHeader* header);
     // readHeader, then the whole frame into query (header included). The frame is not checked.
     TResult readQuery(TCVerdanSocketQuery* query);
+    // readQuery, then the frame's check, whose CRC is computed piece by piece as the frame
+    // arrives. Only for frames whose payload travels as it is checked (not encrypted).
+    TResult readCheckedQuery(TCVerdanSocketQuery* query);
 
     const std::uint8_t* readBuffer() const { return readBuffer_.get(); }
     unsigned readBufferSize() const { return readBufferSize_; }
@@ -136,6 +139,11 @@ class SECURELINK_EXPORT TCClientSocket : public TCSocketObject {
     TResult resolveAndConnect(int socket, const char* host, std::uint16_t port);
     // streamableWrite of the parts in order, as one gather send per pass; parts is used up.
     TResult streamableWriteParts(std::span<iovec> parts, int slices);
+    // streamableRead that, when crc is given, adds to it the CRC of each piece as it is received,
+    // leaving out the first 4 bytes of the transfer (a frame's CRC field).
+    TResult streamableReadCrc(void* data, unsigned n, int slices, bool peek, std::uint32_t* crc);
+    // readQuery, with streamableReadCrc's crc for the frame.
+    TResult readQueryCrc(TCVerdanSocketQuery* query, std::uint32_t* crc);
     // Bounds every blocking send and receive of the socket to ms (set once per socket and value).
     void useTransferTimeout(int ms);
 
