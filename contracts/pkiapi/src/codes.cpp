@@ -29,6 +29,8 @@ constexpr CodeText kTexts[] = {
     {kLyXKeyMismatch, TR_NOOP("Сертификат не соответствует ключу контейнера")},
     {kLyXNotInUpdate, TR_NOOP("Изменение контейнера не было начато")},
     {kLyXDeviceUnsupported, TR_NOOP("Операция не поддерживается для данного носителя")},
+    {kLyXContainerChanged,
+     TR_NOOP("Контейнер ключей изменен другой программой, загрузите его заново")},
 };
 
 }  // namespace

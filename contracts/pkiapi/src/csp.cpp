@@ -69,8 +69,7 @@ TResult TLyX509Csp::load(const TCString& path, const char* password) {
     std::unique_ptr<pkiapi::TLyXStorage> storage;
     TResult code;
     if (LyX_IsFileContainer(path) == 1) {
-        code = pkiapi::readFileContainer(path, secret, keys);
-        storage = pkiapi::makeFileStorage(path);
+        code = pkiapi::readFileContainer(path, secret, keys, storage);
     } else {
         code = pkiapi::loadTokenContainer(path, secret, keys, storage);
     }

@@ -6,11 +6,14 @@
 #include <baselib/files.h>
 
 #include <openssl/crypto.h>
+#include <openssl/sha.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -40,9 +43,48 @@ class MemoryStorage : public TLyXStorage {
     void dropKeys(const TLyXKeySet&, const TLyXKeySet&) override {}
 };
 
+TLyXBytes digestOf(const void* data, std::size_t length) {
+    TLyXBytes digest(SHA256_DIGEST_LENGTH);
+    SHA256(static_cast<const unsigned char*>(data), length, digest.data());
+    return digest;
+}
+
+// The file a container path names: a symbolic link is followed, so that a commit replaces the
+// container and not the link.
+TCString resolvedPath(const TCString& path) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved.string();
+}
+
+// Commits of the containers of one folder take turns, so that checking the file and replacing it
+// are one step for every writer.
+class FolderLock {
+  public:
+    explicit FolderLock(const TCString& file) {
+        const TCString folder = extractDirectory(file);
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_EX);
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
 class FileStorage : public TLyXStorage {
   public:
-    explicit FileStorage(TCString path) : path_(std::move(path)) {}
+    // loadedDigest: the digest of the file as it was read (empty: a new container).
+    FileStorage(TCString path, TLyXBytes loadedDigest)
+        : path_(std::move(path)), expectedDigest_(std::move(loadedDigest)) {}
     bool isFile() const override { return true; }
     TCString location() const override { return path_; }
 
@@ -52,18 +94,34 @@ class FileStorage : public TLyXStorage {
             return code;
         }
         probe(1);
+        const TCString target = resolvedPath(path_);
+        FolderLock lock(target);
+        // Another writer's commit (new keys, perhaps) must not be overwritten unseen.
+        std::string onDisk;
+        if (!expectedDigest_.empty() && readWholeFile(target, onDisk) &&
+            digestOf(onDisk.data(), onDisk.size()) != expectedDigest_) {
+            OPENSSL_cleanse(image.data(), image.size());
+            return kLyXContainerChanged;
+        }
         // A new container is readable by its owner only; writeBuff keeps the permissions.
-        if (!fileExists(path_)) {
-            int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        bool created = false;
+        if (!fileExists(target)) {
+            int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd >= 0) {
+                created = true;
                 ::close(fd);
             }
         }
-        TResult code = writeBuff(path_, image.data(), image.size());
+        TResult code = writeBuff(target, image.data(), image.size());
+        TLyXBytes written = digestOf(image.data(), image.size());
         OPENSSL_cleanse(image.data(), image.size());
         if (isErrorCode(code)) {
+            if (created) {
+                ::unlink(target.c_str());
+            }
             return kLyXFileWrite;
         }
+        expectedDigest_ = std::move(written);
         probe(2);
         return 0;
     }
@@ -72,6 +130,7 @@ class FileStorage : public TLyXStorage {
 
   private:
     TCString path_;
+    TLyXBytes expectedDigest_;
 };
 
 }  // namespace
@@ -85,10 +144,11 @@ std::unique_ptr<TLyXStorage> makeMemoryStorage() {
 }
 
 std::unique_ptr<TLyXStorage> makeFileStorage(const TCString& path) {
-    return std::make_unique<FileStorage>(path);
+    return std::make_unique<FileStorage>(path, TLyXBytes{});
 }
 
-TResult readFileContainer(const TCString& path, const TCString& password, TLyXKeySet& keys) {
+TResult readFileContainer(const TCString& path, const TCString& password, TLyXKeySet& keys,
+                          std::unique_ptr<TLyXStorage>& storage) {
     std::ifstream file(path, std::ios::binary);
     if (!fileExists(path) || !file) {
         return kLyXFileRead;
@@ -98,6 +158,9 @@ TResult readFileContainer(const TCString& path, const TCString& password, TLyXKe
         return kLyXFileRead;
     }
     TResult code = decodePkcs12(image.data(), image.size(), password, keys);
+    if (!isErrorCode(code)) {
+        storage = std::make_unique<FileStorage>(path, digestOf(image.data(), image.size()));
+    }
     OPENSSL_cleanse(image.data(), image.size());
     return code;
 }

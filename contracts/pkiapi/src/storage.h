@@ -30,10 +30,12 @@ class TLyXStorage {
 
 // A container in memory only: writes succeed without going anywhere.
 std::unique_ptr<TLyXStorage> makeMemoryStorage();
-// The PKCS#12 file at path.
+// The PKCS#12 file at path, written whatever the file holds (a new container).
 std::unique_ptr<TLyXStorage> makeFileStorage(const TCString& path);
-// Reads a PKCS#12 file: kLyXFileRead when it cannot be read, else decodePkcs12's codes.
-TResult readFileContainer(const TCString& path, const TCString& password, TLyXKeySet& keys);
+// Reads a PKCS#12 file: kLyXFileRead when it cannot be read, else decodePkcs12's codes. Its
+// storage refuses to write (kLyXContainerChanged) once someone else has replaced the file.
+TResult readFileContainer(const TCString& path, const TCString& password, TLyXKeySet& keys,
+                          std::unique_ptr<TLyXStorage>& storage);
 
 // Called at the stages of a file write (1: encoded, before the file is touched; 2: the new
 // file is in place). Tests use it to stop a writer at those points.

@@ -167,6 +167,32 @@ TEST_F(TokenContainerTest, LoadsWithTheRightPinAndRefusesAWrongOneUntouched) {
     EXPECT_EQ(tokenObjects(), before);
 }
 
+// The sessions of one token share their login: it must check each PIN and outlive each holder.
+TEST_F(TokenContainerTest, ContainersOfOneTokenShareTheLoginSoundly) {
+    auto first = std::make_unique<TLyX509Csp>();
+    ASSERT_EQ(first->load(path_, kUserPin), 0u);
+    TLyX509Csp second;
+    EXPECT_EQ(second.load(path_, "wrong-pin"), kLyXWrongPassword);
+    EXPECT_TRUE(second.empty());
+    ASSERT_EQ(second.load(path_, kUserPin), 0u);
+    first.reset();
+    TLyXSign sign;
+    EXPECT_EQ(second.signData("x", 1, sign), 0u);
+}
+
+TEST_F(TokenContainerTest, RemovedTokenFailsWithoutDamage) {
+    TLyX509Csp csp;
+    ASSERT_EQ(csp.load(path_, kUserPin), 0u);
+    std::filesystem::remove_all(directory() / "tokens");
+    std::filesystem::create_directories(directory() / "tokens");
+    TResult code = csp.LyX_ChangeDefaultKeysEx(0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(isErrorCode(code)) << std::hex << code;
+    EXPECT_EQ(csp.reqCount(), 0);
+    TLyXSign sign;
+    code = csp.signData("x", 1, sign);
+    EXPECT_TRUE(isErrorCode(code)) << std::hex << code;
+}
+
 TEST_F(TokenContainerTest, KeyChangeEndToEndInsideAnUpdateBracket) {
     const auto before = tokenObjects();
     std::string oldKeyId;

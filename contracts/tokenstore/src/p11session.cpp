@@ -1,6 +1,7 @@
 // Token initialisation, sessions, login and PINs.
 #include "baselib/logging.h"
 #include "baselib/translation.h"
+#include "p11logins.h"
 #include "p11text.h"
 #include "tokenstore/codes.h"
 #include "tokenstore/p11token.h"
@@ -81,8 +82,16 @@ TResult TCP11Token::login(const TCString& pin, bool asSecurityOfficer) {
         return kP11EmptyPin;
     }
     TCP11ProgressScope progress(TR_NOOP("Подключение к HSM-токену"));
-    const CK_RV rv = functions()->C_Login(session_, asSecurityOfficer ? CKU_SO : CKU_USER,
-                                          pinBytes(pin), static_cast<CK_ULONG>(pin.size()));
+    if (!asSecurityOfficer) {
+        if (userLoggedIn_) {
+            p11logins::logoutUser(functions(), slot_.slotId(), session_);
+        }
+        const CK_RV rv = p11logins::loginUser(functions(), slot_.slotId(), session_, pin);
+        loggedIn_ = userLoggedIn_ = rv == CKR_OK;
+        return p11ResultCode(rv);
+    }
+    const CK_RV rv =
+        functions()->C_Login(session_, CKU_SO, pinBytes(pin), static_cast<CK_ULONG>(pin.size()));
     if (rv == CKR_USER_ALREADY_LOGGED_IN) {
         return kResultOk;  // another session holds the login; logging out stays its job
     }
@@ -108,21 +117,27 @@ TResult TCP11Token::changePin(const TCString& oldPin, const TCString& newPin) {
     if (oldPin.empty() || newPin.empty()) {
         return kP11EmptyPin;
     }
-    return p11ResultCode(
+    const CK_RV rv =
         functions()->C_SetPIN(session_, pinBytes(oldPin), static_cast<CK_ULONG>(oldPin.size()),
-                              pinBytes(newPin), static_cast<CK_ULONG>(newPin.size())));
+                              pinBytes(newPin), static_cast<CK_ULONG>(newPin.size()));
+    if (rv == CKR_OK && userLoggedIn_) {
+        p11logins::changeUserPin(functions(), slot_.slotId(), newPin);
+    }
+    return p11ResultCode(rv);
 }
 
 void TCP11Token::closeSession() {
     if (session_ != CK_INVALID_HANDLE) {
         if (CK_FUNCTION_LIST_PTR f = functions()) {
-            if (loggedIn_) {
+            if (userLoggedIn_) {
+                p11logins::logoutUser(f, slot_.slotId(), session_);
+            } else if (loggedIn_) {
                 f->C_Logout(session_);
             }
             f->C_CloseSession(session_);
         }
     }
     session_ = CK_INVALID_HANDLE;
-    loggedIn_ = false;
+    loggedIn_ = userLoggedIn_ = false;
     slot_ = TCP11Slot{};
 }

@@ -13,6 +13,8 @@
 //   0xC0800209 kLyXKeyMismatch       a certificate does not belong to the container's key
 //   0xC080020A kLyXNotInUpdate       endUpdate or cancelUpdate without beginUpdate
 //   0xC080020B kLyXDeviceUnsupported the operation is not available for this device
+//   0xC080020C kLyXContainerChanged  another program replaced the container file since it was
+//                                    read (nothing written: load it again)
 #pragma once
 
 #include <pkicore/lyxcodes.h>
@@ -28,6 +30,7 @@ constexpr TResult kLyXObjectAbsent = 0xC0800208u;
 constexpr TResult kLyXKeyMismatch = 0xC0800209u;
 constexpr TResult kLyXNotInUpdate = 0xC080020Au;
 constexpr TResult kLyXDeviceUnsupported = 0xC080020Bu;
+constexpr TResult kLyXContainerChanged = 0xC080020Cu;
 
 // The keys are not yet due (LyX_NeedChangeDefaultKeys); an early change may be made.
 constexpr TResult kLyXNotDue = 0;

@@ -107,6 +107,7 @@ class TCP11Token {
     TCP11Slot slot_;
     CK_SESSION_HANDLE session_ = CK_INVALID_HANDLE;
     bool loggedIn_ = false;
+    bool userLoggedIn_ = false;  // counted among the sessions sharing the user login
 };
 
 // Whether the token of that name (HSM media type) holds keys. 0: none (or the token is not
