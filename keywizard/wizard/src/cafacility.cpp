@@ -67,6 +67,9 @@ const std::pair<TResult, const char*> kCATexts[] = {
     {0xC09002C1u, TR_NOOP("Версия НТТР не поддерживается")},
     {0xC09002C3u, TR_NOOP("Недостаточно места")},
     {0xC09002C6u, TR_NOOP("Отсутствуют расширения")},
+    {kContainerInUse, TR_NOOP("Контейнер ключей уже открыт другой копией программы")},
+    {kRequestOverContainer,
+     TR_NOOP("Запрос на сертификат нельзя записать в файл контейнера ключей")},
 };
 
 }  // namespace

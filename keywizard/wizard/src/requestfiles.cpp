@@ -2,6 +2,8 @@
 
 #include <openssl/crypto.h>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "baselib/files.h"
@@ -12,6 +14,7 @@
 #include "pkicore/asn1base.h"
 #include "pkicore/certchain.h"
 #include "pkicore/x509.h"
+#include "wizard/startup.h"
 
 namespace {
 
@@ -23,6 +26,15 @@ const char* kindWord(int kind) {
 
 const char* requestSuffix(int kind) {
     return kind == kSignatureRequestKind ? ".rq7" : "_ka.rq7";
+}
+
+// A request written over the container file would destroy the keys it was made for.
+TResult writeRequest(const TCWizardContainer& container, const TCString& path,
+                     const unsigned char* data, int length) {
+    std::error_code error;
+    if (container.isFile() && std::filesystem::equivalent(path, container.fileName(), error))
+        return kRequestOverContainer;
+    return writeBuff(path, data, static_cast<std::size_t>(length));
 }
 
 TCString extensionOf(const TCString& path) {
@@ -59,7 +71,7 @@ void TCRequestFiles::saveOne(const unsigned char* data, int length, const char* 
         cancelled = true;
         return;
     }
-    const TResult code = writeBuff(path, data, static_cast<std::size_t>(length));
+    const TResult code = writeRequest(container_, path, data, length);
     if (code != 0) {
         qmrShowErrorLibMessage(nullptr, code, 1, vdnTranslateString("%s в файл \"%s\""),
                                caption.c_str(), path.c_str());
@@ -109,7 +121,7 @@ bool TCRequestFiles::saveRequestFile(int kind) {
     }
     if (!dialogs_.askRequestFileToSave(path, title))
         return false;
-    const TResult code = writeBuff(path, buffer.data(), static_cast<std::size_t>(length));
+    const TResult code = writeRequest(container_, path, buffer.data(), length);
     const TCString owner = container_.commonName();
     if (code != 0) {
         qmrShowErrorLibMessage(nullptr, code, 1,
@@ -225,7 +237,11 @@ bool TCRequestFiles::registerChainFile(const TCString& path, TCStringList& pendi
         if (index >= 0)
             pendingIds.free(static_cast<std::size_t>(index));
     }
-    container_.endUpdate();
+    if (const TResult code = container_.endUpdate(); isErrorCode(code)) {
+        BLIB_ShowErrorMessage(nullptr, code, 1, "%s",
+                              vdnTranslateString("Регистрация сертификата"));
+        return false;
+    }
     return true;
 }
 

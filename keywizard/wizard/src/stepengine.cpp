@@ -127,8 +127,13 @@ TCStepControls TCWizardSteps::controls() const {
 bool TCWizardSteps::loadCheckedContainer() {
     for (;;) {
         clearContainerPassword();
-        if (dialogs_.loadContainer("личных ключей", containerPassword_.data()) == kLyXCancelled)
+        const TResult loaded = dialogs_.loadContainer("личных ключей", containerPassword_.data());
+        if (loaded == kLyXCancelled)
             return false;
+        // The prompt has shown why the load failed; what the container held before is not this
+        // container.
+        if (isErrorCode(loaded))
+            continue;
         const TLyX509* certificate = container_.getSelfCrt();
         if (!certificate) {
             dialogs_.message(
@@ -225,21 +230,38 @@ bool TCWizardSteps::decideOnDueKeys(TResult code) {
         tcs::format(vdnTranslateString(question), endOfValidity(certificate).c_str()));
 }
 
+struct TCNewRequests {
+    std::vector<unsigned char> signature = std::vector<unsigned char>(kRequestBufferSize);
+    std::vector<unsigned char> agreement = std::vector<unsigned char>(kRequestBufferSize);
+    int signatureLength = kRequestBufferSize;
+    int agreementLength = kRequestBufferSize;
+    TCString owner;
+};
+
 bool TCWizardSteps::generateKeys() {
+    TCNewRequests made;
     container_.beginUpdate();
-    const bool ok = generateKeysBody();
+    const bool ok = makeNewKeys(made);
     clearContainerPassword();
-    if (ok) {
-        container_.endUpdate();
-        return true;
+    if (!ok) {
+        container_.cancelUpdate();
+        return false;
     }
-    container_.cancelUpdate();
-    return false;
+    // The requests leave the program only once their keys are stored: a request whose keys were
+    // lost could never be used.
+    const TResult code = container_.endUpdate();
+    if (isErrorCode(code)) {
+        BLIB_ShowErrorMessage(nullptr, code, 1,
+                              vdnTranslateString("Смена ключей, владелец - \"%s\""),
+                              made.owner.c_str());
+        return false;
+    }
+    return handOverRequests(made);
 }
 
-bool TCWizardSteps::generateKeysBody() {
+bool TCWizardSteps::makeNewKeys(TCNewRequests& made) {
     const TLyX509* certificate = container_.getSelfCrt();
-    const TCString owner = certificate ? TCString(certificate->ownerName()) : TCString();
+    made.owner = certificate ? TCString(certificate->ownerName()) : TCString();
     if (container_.isFile()) {
         TCPasswordBuffer newPassword;
         if (!dialogs_.askNewPassword(newPassword.text.data(),
@@ -256,27 +278,25 @@ bool TCWizardSteps::generateKeysBody() {
     if (changeMask_ == 0)
         changeMask_ = kDefaultChangeMask;
 
-    std::vector<unsigned char> signatureRequest(kRequestBufferSize);
-    std::vector<unsigned char> agreementRequest(kRequestBufferSize);
-    int signatureLength = kRequestBufferSize;
-    int agreementLength = kRequestBufferSize;
     const TResult code =
-        container_.changeDefaultKeys(changeMask_, signatureRequest.data(), signatureLength,
-                                     agreementRequest.data(), agreementLength);
+        container_.changeDefaultKeys(changeMask_, made.signature.data(), made.signatureLength,
+                                     made.agreement.data(), made.agreementLength);
     if (isErrorCode(code)) {
         BLIB_ShowErrorMessage(nullptr, code, 1,
-                              vdnTranslateString("Смена ключей, владелец - \"%s\""), owner.c_str());
+                              vdnTranslateString("Смена ключей, владелец - \"%s\""),
+                              made.owner.c_str());
         return false;
     }
-    if (viewBeforeRegister_ &&
-        dialogs_.reviewRequests(vdnTranslateString("Контроль запросов на сертификат")) != 1)
-        return false;
+    return !viewBeforeRegister_ ||
+           dialogs_.reviewRequests(vdnTranslateString("Контроль запросов на сертификат")) == 1;
+}
 
+bool TCWizardSteps::handOverRequests(const TCNewRequests& made) {
     if (service_ && certValid_)
         return sendRequests();
-    return files_.saveAfterKeyGeneration(signatureRequest.data(), signatureLength,
-                                         agreementRequest.data(), agreementLength, changeMask_,
-                                         owner, requestFilesBase(container_));
+    return files_.saveAfterKeyGeneration(made.signature.data(), made.signatureLength,
+                                         made.agreement.data(), made.agreementLength, changeMask_,
+                                         made.owner, requestFilesBase(container_));
 }
 
 int TCWizardSteps::clientKinds() const {
@@ -325,7 +345,12 @@ bool TCWizardSteps::obtainCertificates() {
             [&] { service_->fetchCertificates(seen, stored, kFetchCheckStatus); });
         result = stored != 0 && stored == seen;
     }
-    container_.endUpdate();
+    const TResult code = container_.endUpdate();
+    if (isErrorCode(code)) {
+        BLIB_ShowErrorMessage(nullptr, code, 1, "%s",
+                              vdnTranslateString("Регистрация сертификата"));
+        return false;
+    }
     return result;
 }
 

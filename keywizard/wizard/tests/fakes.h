@@ -26,6 +26,7 @@ class FakeContainer : public TCWizardContainer {
     bool file = true;
     TCString path = "/data/keys.pfx";
     TResult addCode = 0;
+    TResult endCode = 0;  // what committing an update gives
     int begins = 0, ends = 0, cancels = 0;
     std::string oldPassword, newPassword;
     std::vector<std::string> stored;  // key ids of registered certificates
@@ -61,7 +62,7 @@ class FakeContainer : public TCWizardContainer {
         return 0;
     }
     TResult beginUpdate() override { return ++begins, 0; }
-    TResult endUpdate() override { return ++ends, 0; }
+    TResult endUpdate() override { return ++ends, endCode; }
     TResult cancelUpdate() override { return ++cancels, 0; }
     TCStringList requestIds() const override { return ids; }
     int reqCount() const override { return request ? 1 : 0; }

@@ -7,8 +7,11 @@
 #include "fakes.h"
 #include "pkicore/x509list.h"
 #include "testpki.h"
+#include "wizard/startup.h"
 
 namespace {
+
+std::vector<std::string> shownBoxes;
 
 class RequestFiles : public ::testing::Test {
   protected:
@@ -84,6 +87,13 @@ TEST_F(RequestFiles, FailedChainRegistrationRollsBackAndStops) {
     EXPECT_EQ(container.ends, 0);
 }
 
+TEST_F(RequestFiles, ChainThatCannotBeStoredIsNotReportedAsRegistered) {
+    container.endCode = 0xC0800101u;
+    dialogs.files = {chainFile("both.p7b", {&signature, &agreement})};
+    EXPECT_FALSE(files.loadCertificatesFromFiles());
+    EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"open: p7b"}));
+}
+
 TEST_F(RequestFiles, NoStoredRequestGivesTheMessageAndNoDialog) {
     container.request.reset();
     EXPECT_FALSE(files.loadCertificatesFromFiles());
@@ -103,6 +113,26 @@ TEST_F(RequestFiles, SavingOnDemandProposesFilesBesideTheContainer) {
     TCRequestFiles without(container, quiet, [] { return false; });
     without.saveRequests();
     EXPECT_TRUE(quiet.calls.empty());  // nothing saved, no message, no key-agreement offer
+}
+
+TEST_F(RequestFiles, RequestIsNeverWrittenOverTheContainerFile) {
+    registerCAFacility();  // as the program does at start
+    shownBoxes.clear();
+    qmrSetShowMessageFunc(
+        [](const char* text, int, std::uintptr_t) { shownBoxes.emplace_back(text); });
+    container.path = dir.file("keys.pfx");
+    testpki::writeFile(container.path, "keys");
+    const std::string sameFile = dir.file("./keys.pfx");  // another spelling of its path
+    const unsigned char sig[] = {1};
+
+    dialogs.files = {sameFile};
+    files.saveRequests();
+    dialogs.files = {sameFile};
+    EXPECT_TRUE(files.saveAfterKeyGeneration(sig, 1, sig, 1, 0x20000, "o", dir.file("keys")));
+    EXPECT_EQ(testpki::readFile(container.path), "keys");
+    ASSERT_EQ(shownBoxes.size(), 2u);
+    for (const auto& box : shownBoxes)
+        EXPECT_NE(box.find("нельзя записать в файл контейнера ключей"), std::string::npos) << box;
 }
 
 TEST_F(RequestFiles, AfterKeyGenerationTheMaskChoosesTheFilesAndCancelSkipsTheRest) {

@@ -145,6 +145,16 @@ TEST_F(StepEngine, CancelledPromptClosesAndEmptyOrRefusedContainerPromptsAgain) 
     EXPECT_EQ(refusing.calls[2], "load");
 }
 
+TEST_F(StepEngine, FailedLoadPromptsAgainWithoutLookingAtTheContainerHeldBefore) {
+    // The container still holds the one loaded and refused before; then a load fails (the
+    // prompt has shown why).
+    dialogs.loads = {0, 0xC0800201u, kLyXCancelled};
+    dialogs.checks = {false};
+    EXPECT_FALSE(steps.analyseContainer());
+    EXPECT_EQ(dialogs.calls,
+              (std::vector<std::string>{"load", "check: Контроль загруженного", "load", "load"}));
+}
+
 TEST_F(StepEngine, KeyGenerationInFileModeSavesBothRequestsBesideTheContainer) {
     container.needCode = 0x80800002u;
     dialogs.files = {"", ""};
@@ -180,6 +190,45 @@ TEST_F(StepEngine, RefusedReviewOrPasswordRollsBackAndCloses) {
         EXPECT_EQ(box.ends, 0);
         EXPECT_FALSE(answers.called("save"));
     }
+}
+
+TEST_F(StepEngine, NewKeysThatCannotBeStoredAreNeitherSavedNorSentAndClose) {
+    for (const bool withService : {false, true}) {
+        SCOPED_TRACE(withService ? "service" : "files");
+        FakeContainer box;
+        FakeDialogs answers;
+        FakeService service;
+        box.self = certificate(10 * kDay);
+        box.needCode = 0x80800002u;
+        box.endCode = 0xC0800101u;
+        answers.loads = {0};
+        answers.checks = {true};
+        answers.files = {"/tmp/none/keys.rq7", "/tmp/none/keys_ka.rq7"};
+        errorBoxes.clear();
+        TCWizardSteps engine(box, answers);
+        if (withService)
+            engine.setService(&service);
+        engine.execute();
+        engine.execute();
+        EXPECT_EQ(engine.execute(), TCStepOutcome::Close);
+        EXPECT_FALSE(answers.called("save"));
+        EXPECT_EQ(service.registered, 0);
+        ASSERT_EQ(errorBoxes.size(), 1u);
+        EXPECT_NE(errorBoxes[0].find("Смена ключей, владелец"), std::string::npos);
+    }
+}
+
+TEST_F(StepEngine, CertificatesFromTheServiceThatCannotBeStoredKeepTheStep) {
+    FakeService service;
+    container.needCode = 0x80800002u;
+    steps.setService(&service);
+    runToAnalysis();
+    ASSERT_EQ(steps.execute(), TCStepOutcome::Next);
+    container.endCode = 0xC0800101u;
+    EXPECT_EQ(steps.execute(), TCStepOutcome::StayOnStep);
+    EXPECT_EQ(steps.step(), 3);
+    ASSERT_FALSE(errorBoxes.empty());
+    EXPECT_NE(errorBoxes.back().find("Регистрация сертификата"), std::string::npos);
 }
 
 TEST_F(StepEngine, ServiceDecidesOnlineIssueAndRequestsAreSent) {

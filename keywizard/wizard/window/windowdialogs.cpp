@@ -7,6 +7,7 @@
 #include "framework/messageview.h"
 #include "framework/operationlog.h"
 #include "pkicore/certchain.h"
+#include "wizard/startup.h"
 
 namespace {
 
@@ -21,8 +22,14 @@ constexpr unsigned kInformationOk = 64;
 
 TResult TCWindowStepDialogs::loadContainer(const char* what, char* password) {
     return dialogs_.loadContainerWithPrompt(
-        what, [this](const char* path, const char* secret) { return csp_.load(path, secret); }, 0,
-        password);
+        what,
+        [this](const char* path, const char* secret) {
+            // The container that was loaded before is given up: only a successful load is used.
+            if (!lock_.acquire(path))
+                return kContainerInUse;
+            return csp_.load(path, secret);
+        },
+        0, password);
 }
 
 bool TCWindowStepDialogs::checkObject(const TLyX509Base& object, const TCString& what) {

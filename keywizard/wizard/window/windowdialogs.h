@@ -2,6 +2,7 @@
 // captured-log window.
 #pragma once
 
+#include "containerlock.h"
 #include "dialogs/wizarddialogs.h"
 #include "pkiapi/container.h"
 #include "wizard/stepdialogs.h"
@@ -32,4 +33,5 @@ class TCWindowStepDialogs : public TCStepDialogs {
     TCWizardDialogs& dialogs_;
     TLyX509Csp& csp_;
     QWidget* owner_;
+    TCContainerLock lock_;  // of the container loaded in csp_
 };

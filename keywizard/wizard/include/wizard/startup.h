@@ -11,6 +11,10 @@
 constexpr std::uint32_t kCAFacility = 0x900000;
 // Two CA codes (0xC890001D, 0xC890001E) carry one more facility bit; the same texts serve them.
 constexpr std::uint32_t kCAFacilityHigh = 0x08900000;
+// The key container is open in another run of the program.
+constexpr TResult kContainerInUse = 0xC0900301u;
+// A request file was to replace the key container's own file.
+constexpr TResult kRequestOverContainer = 0xC0900302u;
 
 // Applies "-lang=N" (or "/lang=N", any case) arguments, the last one winning; a value that is
 // not a non-negative number is ignored. args[0] is the program and is skipped.

@@ -36,6 +36,9 @@ enum class TCStepOutcome { Next, StayOnStep, Close };
 enum class TCPageCommand { None, DoStep, Exit, ToFile, FromFile, Resend, Status, ViewCerts, Print };
 TCPageCommand pageCommandFor(const TCString& link);
 
+// The requests of freshly made keys, with their owner.
+struct TCNewRequests;
+
 class TCWizardSteps {
   public:
     TCWizardSteps(TCWizardContainer& container, TCStepDialogs& dialogs);
@@ -80,7 +83,8 @@ class TCWizardSteps {
   private:
     bool loadCheckedContainer();
     bool decideOnDueKeys(TResult code);
-    bool generateKeysBody();
+    bool makeNewKeys(TCNewRequests& made);
+    bool handOverRequests(const TCNewRequests& made);
     int clientKinds() const;
     void clearContainerPassword();
 

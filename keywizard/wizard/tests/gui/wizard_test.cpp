@@ -90,6 +90,7 @@ class WizardTest : public QObject {
     void initTestCase() {
         QVERIFY(home_.isValid());
         qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", home_.path().toUtf8());  // the containers' lock files
         QProcess demo;
         demo.start(tool(), {"demo", path("demo")});
         QVERIFY(demo.waitForFinished(60000));

@@ -15,8 +15,9 @@
 constexpr std::uint32_t PROMPT_WRITE = 0x1;        // keys are about to be written
 constexpr std::uint32_t PROMPT_NO_PASSWORD = 0x2;  // no password is asked
 
-// Buffer sizes of the callers: the path (259 characters and the terminator) and the password.
-constexpr std::size_t kContainerPathSize = 260;
+// Buffer sizes of the callers: the path (259 characters of UTF-8, up to four bytes each, and the
+// terminator) and the password.
+constexpr std::size_t kContainerPathSize = 4 * 259 + 1;
 constexpr std::size_t kPromptPasswordSize = kPasswordBufferSize;
 
 // The loading step of loadContainerWithPrompt: the container's load (path, password).
