@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -218,22 +219,34 @@ bool closeFile(int handle) {
     return handle >= 0 && ::close(handle) == 0;
 }
 
+TCString realFilePath(std::string_view path) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? TCString(path) : resolved.string();
+}
+
 TResult writeBuff(std::string_view path, const void* data, std::size_t length) {
     if (path.empty() || (data == nullptr && length > 0)) {
         return kErrInvalidArgument;
     }
+    const TCString target = realFilePath(path);
+    // The rename below would replace a read-only file that a plain write may not touch.
+    if (::faccessat(AT_FDCWD, target.c_str(), F_OK, AT_EACCESS) == 0 &&
+        ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return kErrFileWrite;
+    }
     TCString tempPath;
-    const int fd = createTemporarySibling(path, tempPath);
+    const int fd = createTemporarySibling(target, tempPath);
     if (fd < 0) {
         return errno == ENOENT || errno == ENOTDIR ? kErrFileNotFound : kErrFileWrite;
     }
     bool written = writeAll(fd, data, length) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
-    if (!written || ::rename(tempPath.c_str(), TCString(path).c_str()) != 0) {
+    if (!written || ::rename(tempPath.c_str(), target.c_str()) != 0) {
         ::unlink(tempPath.c_str());
         return kErrFileWrite;
     }
-    syncFolderOf(path);
+    syncFolderOf(target);
     return kResultOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,6 +129,38 @@ TEST_F(TempFolder, WriteBuffFailureLeavesNothingBehind) {
     EXPECT_EQ(writeBuff(path("no/such/folder/file"), "data", 4), kErrFileNotFound);
     EXPECT_EQ(writeBuff("", "data", 4), kErrInvalidArgument);
     EXPECT_EQ(writeBuff(path("x"), nullptr, 4), kErrInvalidArgument);
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(TempFolder, WriteBuffThroughALinkReplacesTheFileItNames) {
+    const std::string target = path("container.pfx");
+    const std::string link = path("link.pfx");
+    ASSERT_EQ(writeBuff(target, "old", 3), kResultOk);
+    fs::create_symlink(target, link);
+    ASSERT_EQ(writeBuff(link, "new keys", 8), kResultOk);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contents(target), "new keys");
+    EXPECT_EQ(entries(), 2u);
+}
+
+// A file its owner made read-only stays as it is, as with a plain write. Root may write
+// anything, so the writer is an ordinary user in a child process.
+TEST_F(TempFolder, WriteBuffLeavesAReadOnlyFile) {
+    const std::string target = path("container.pfx");
+    ASSERT_EQ(writeBuff(target, "old", 3), kResultOk);
+    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);  // the folder itself stays writable
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool ordinary = geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
+        _exit(ordinary && writeBuff(target, "new", 3) == kErrFileWrite ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(folder_.c_str(), 0700);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(contents(target), "old");
     EXPECT_EQ(entries(), 1u);
 }
 

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -47,14 +46,6 @@ TLyXBytes digestOf(const void* data, std::size_t length) {
     TLyXBytes digest(SHA256_DIGEST_LENGTH);
     SHA256(static_cast<const unsigned char*>(data), length, digest.data());
     return digest;
-}
-
-// The file a container path names: a symbolic link is followed, so that a commit replaces the
-// container and not the link.
-TCString resolvedPath(const TCString& path) {
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    return error ? path : resolved.string();
 }
 
 // Commits of the containers of one folder take turns, so that checking the file and replacing it
@@ -94,7 +85,8 @@ class FileStorage : public TLyXStorage {
             return code;
         }
         probe(1);
-        const TCString target = resolvedPath(path_);
+        // Through a symbolic link: the folder locked and the file compared are the container's.
+        const TCString target = realFilePath(path_);
         FolderLock lock(target);
         // Another writer's commit (new keys, perhaps) must not be overwritten unseen.
         std::string onDisk;

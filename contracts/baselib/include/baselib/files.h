@@ -41,10 +41,14 @@ int openFile(std::string_view path, int mode);
 // False when the handle was not open.
 bool closeFile(int handle);
 
+// The file a path names, symbolic links followed (the path itself when it cannot be resolved).
+TCString realFilePath(std::string_view path);
+
 // Writes the file atomically: the data go to a new file in the same folder, are flushed to disk
 // and then take the place of the old file (keeping its permissions), so a failure never leaves a
-// partial file. 0, or kErrInvalidArgument (no path, or no data with a length), kErrFileNotFound
-// (the folder is missing) or kErrFileWrite.
+// partial file. Through a symbolic link the file it names is replaced, and an existing file the
+// caller may not write is left as it is. 0, or kErrInvalidArgument (no path, or no data with a
+// length), kErrFileNotFound (the folder is missing) or kErrFileWrite.
 TResult writeBuff(std::string_view path, const void* data, std::size_t length);
 
 // Stream callbacks shared by the serialisers: bytes moved (fewer or negative on failure).
