@@ -1,6 +1,9 @@
 // The entry points' checks, the lifecycle and the pool, against a fake daemon.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -94,6 +97,60 @@ TEST(EntryPointsTest, EnvironmentAddressGetsTheSuffix) {
     ::unsetenv("HSMPROXY_SOCKET");
 }
 
+// Holds the answer to the first C_Initialize until released; answers the others at once.
+struct held_initialize {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false;
+    bool released = false;
+
+    bool answer(rpc_message& request, rpc_message& response) {
+        if (request.call_id == RPC_CALL_C_Initialize) {
+            std::unique_lock lock(mutex);
+            if (!arrived) {
+                arrived = true;
+                changed.notify_all();
+                changed.wait(lock, [this] { return released; });
+            }
+        }
+        return answer_empty(request, response);
+    }
+    void wait_arrived() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return arrived; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+// A host application forks while another of its threads waits in C_Initialize: the child, which
+// has no such thread, must still be able to initialise (a stuck child hangs this test).
+TEST(EntryPointsTest, ChildForkedDuringAnInitialisationCanInitialise) {
+    held_initialize held;
+    fake_daemon daemon([&held](rpc_message& request, rpc_message& response) {
+        return held.answer(request, response);
+    });
+    CK_RV parent_rv = CKR_GENERAL_ERROR;
+    std::thread initializing([&] { parent_rv = initialize_at(daemon.path()); });
+    held.wait_arrived();
+    const pid_t child = fork();
+    if (child == 0) {
+        const CK_RV rv = initialize_at(daemon.path());
+        _exit(rv == CKR_OK && functions()->C_Finalize(nullptr) == CKR_OK ? 0 : 1);
+    }
+    int status = -1;
+    const bool forked = child > 0 && waitpid(child, &status, 0) == child;
+    held.release();
+    initializing.join();
+    ASSERT_TRUE(forked);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(parent_rv, CKR_OK);
+    EXPECT_EQ(functions()->C_Finalize(nullptr), CKR_OK);
+}
+
 class ConnectedTest : public ::testing::Test {
   protected:
     explicit ConnectedTest(fake_daemon::handler answer = answer_empty,
@@ -111,6 +168,20 @@ TEST_F(ConnectedTest, InitialiseSendsTheProtocolIdentifierOnce) {
     EXPECT_EQ(daemon_.calls(), std::vector<uint32_t>{RPC_CALL_C_Initialize});
     CK_INFO info;
     EXPECT_EQ(functions()->C_GetInfo(&info), CKR_DEVICE_ERROR);  // empty answer: bad signature
+}
+
+// A forked child shares the parent's application identifier until it initialises itself: its
+// C_Finalize (an exit handler, say) must not end the parent's logins and sessions at the daemon.
+TEST_F(ConnectedTest, FinalizeInAForkedChildLeavesTheParentsApplicationAlone) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(functions()->C_Finalize(nullptr) == CKR_CRYPTOKI_NOT_INITIALIZED ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(daemon_.calls(), std::vector<uint32_t>{RPC_CALL_C_Initialize});
 }
 
 TEST_F(ConnectedTest, ChecksBeforeConnectingSendNothing) {

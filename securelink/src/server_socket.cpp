@@ -189,6 +189,12 @@ TCServerClientSocket* TCSServerSocket::addClient(std::unique_ptr<TCServerClientS
         result = kSrvErrInternal;
         return nullptr;
     }
+    // A stop that terminated the list meanwhile did not see this client: it must not outlive it.
+    if (stopRequested()) {
+        removeClient(added);
+        result = kSrvErrInternal;
+        return nullptr;
+    }
     return added;
 }
 

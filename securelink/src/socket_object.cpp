@@ -31,7 +31,9 @@ TCSocketObject::~TCSocketObject() {
 }
 
 void TCSocketObject::close() {
-    const int socket = socket_.load();
+    // Taken before it is closed: a second closer, or a reader, must never get the number once
+    // the system may have given it to another connection.
+    const int socket = socket_.exchange(kNoSocket);
     if (socket == kNoSocket) {
         return;
     }
@@ -40,7 +42,6 @@ void TCSocketObject::close() {
     ::close(socket);
     clearState(kSocketConnected);
     doClose();
-    socket_.store(kNoSocket);
 }
 
 TCString TCSocketObject::getDebugName() const {

@@ -1,5 +1,7 @@
 // The listening socket's accept loop, its connection threads and its sweep of hanging clients.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -202,6 +204,88 @@ TEST_F(ServerSocketLoopback, StopEndsTheLoopAndTheConnections) {
     EXPECT_FALSE(server.isRunning());
     std::uint8_t byte;
     EXPECT_FALSE(recvAll(client.get(), &byte, 1));
+}
+
+// Logs a client in only after the stop has terminated the connection list, as an accept that
+// races with stop() does.
+class LateLoginServer : public EchoServer {
+  public:
+    using EchoServer::EchoServer;
+    ~LateLoginServer() override { stop(kStopTimeoutMs); }
+    TCEvent loginStarted{true};
+
+    TResult doLoginClient(TCServerClientSocket* client) override {
+        loginStarted.set();
+        listTerminated_.wait();
+        return EchoServer::doLoginClient(client);
+    }
+
+  protected:
+    void doTerminate() override {
+        EchoServer::doTerminate();
+        listTerminated_.set();
+    }
+
+  private:
+    TCEvent listTerminated_{true};
+};
+
+TEST(ServerSocketStop, ClientAcceptedDuringTheStopIsNotLeftRunning) {
+    Counter broken;
+    LateLoginServer server(broken);
+    ASSERT_EQ(kResultOk, server.initialize("0"));
+    ASSERT_EQ(kResultOk, server.start());
+    ScopedFd client = connectLoopback(server.port());
+    ASSERT_GE(client.get(), 0);
+    ASSERT_TRUE(server.loginStarted.wait());
+
+    EXPECT_TRUE(server.stop(TCSServerSocket::kStopTimeoutMs));
+    ASSERT_TRUE(server.connectionsList().lock());
+    bool anyServed = false;
+    for (std::size_t i = 0; i < server.connectionsList().count(); ++i) {
+        const TCServerClientSocket* accepted = server.connectionsList().getClient(i);
+        anyServed = anyServed || accepted->isRunning() || accepted->getSocket() != kNoSocket;
+    }
+    server.connectionsList().unlock();
+    ASSERT_FALSE(anyServed);
+    std::uint8_t byte;
+    EXPECT_FALSE(recvAll(client.get(), &byte, 1));
+}
+
+// Holds its first close inside doClose, after the handle has been closed, until released.
+class HeldCloseClient : public TCServerClientSocket {
+  public:
+    TCEvent inClose{true};
+    TCEvent release{true};
+
+  protected:
+    void doClose() override {
+        TCServerClientSocket::doClose();
+        if (!inClose.isSet()) {
+            inClose.set();
+            release.wait();
+        }
+    }
+};
+
+// The connection's thread and another one (a sweep, a kill) may both close it: the second close
+// must not close a handle the system has meanwhile given to a new connection.
+TEST(SocketObjectClose, ConcurrentCloseLeavesAReusedHandleAlone) {
+    int ends[2];
+    ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends));
+    ScopedFd peer(ends[1]);
+    HeldCloseClient client;
+    client.setSocket(ends[0]);
+    std::thread first([&] { client.close(); });
+    ASSERT_TRUE(client.inClose.wait());
+    ScopedFd reused(::dup(peer.get()));  // the lowest free handle: the one just closed
+    ASSERT_EQ(ends[0], reused.get());
+
+    client.close();
+    client.release.set();
+    first.join();
+    EXPECT_NE(-1, ::fcntl(reused.get(), F_GETFD));
+    EXPECT_EQ(kNoSocket, client.getSocket());
 }
 
 }  // namespace

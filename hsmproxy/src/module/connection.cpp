@@ -222,8 +222,13 @@ CK_RV connection_send(rpc_connection& connection, iovec* parts, size_t count) {
         if (connection.tls != nullptr) {
             sigpipe_guard guard;
             ERR_clear_error();
-            sent = SSL_write(connection.tls, parts->iov_base,
-                             static_cast<int>(std::min<size_t>(parts->iov_len, INT_MAX)));
+            const int written =
+                SSL_write(connection.tls, parts->iov_base,
+                          static_cast<int>(std::min<size_t>(parts->iov_len, INT_MAX)));
+            if (written <= 0 && tls_interrupted(connection.tls, written)) {
+                continue;
+            }
+            sent = written;
             if (sent <= 0) {
                 log_tls_errors("SSL_write error: %s");
                 rpc_log("couldn't send data: daemon closed connection");
@@ -265,8 +270,13 @@ CK_RV connection_receive(rpc_connection& connection, iovec* parts, size_t count,
         ssize_t got = 0;
         if (connection.tls != nullptr) {
             ERR_clear_error();
-            got = SSL_read(connection.tls, parts->iov_base,
-                           static_cast<int>(std::min<size_t>(parts->iov_len, INT_MAX)));
+            const int decrypted =
+                SSL_read(connection.tls, parts->iov_base,
+                         static_cast<int>(std::min<size_t>(parts->iov_len, INT_MAX)));
+            if (decrypted <= 0 && tls_interrupted(connection.tls, decrypted)) {
+                continue;
+            }
+            got = decrypted;
             if (got <= 0) {
                 log_tls_errors("SSL_read error: %s");
                 got = 0;

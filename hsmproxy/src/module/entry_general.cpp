@@ -122,6 +122,7 @@ CK_RV rpc_C_GetFunctionList(CK_FUNCTION_LIST_PTR_PTR list) {
 }
 
 CK_RV rpc_C_Initialize(CK_VOID_PTR init_args) {
+    keep_locks_usable_across_fork();
     init_lock lock;
     CK_RV rv = initialize(init_args);
     if (rv == CKR_OK) {
@@ -137,6 +138,12 @@ CK_RV rpc_C_Finalize(CK_VOID_PTR reserved) {
     HSMPROXY_REQUIRE(reserved == nullptr, "! reserved", "rpc_C_Finalize");
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_Finalize");
     init_lock lock;
+    if (initialized_pid != getpid()) {
+        // A forked child that has not initialised itself would finalize its parent's
+        // application, whose identifier it inherited.
+        end_initialization();
+        return check_failed("pkcs11_initialized", "rpc_C_Finalize", CKR_CRYPTOKI_NOT_INITIALIZED);
+    }
     CK_RV rv = forward_call(RPC_CALL_C_Finalize, no_fields, no_fields);
     if (rv != CKR_OK) {
         rpc_log("finalizing the daemon returned an error: %d", static_cast<int>(rv));

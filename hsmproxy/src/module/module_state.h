@@ -29,6 +29,10 @@ extern pid_t initialized_pid;
 // Copies `value` into a setting, cut to 255 characters.
 void store_setting(char (&setting)[kSettingSize], const char* value);
 
+// Installs, once, the fork handlers that leave a child process able to initialise even when
+// another thread of the parent was in C_Initialize or C_Finalize, or in the pool, at the fork.
+void keep_locks_usable_across_fork();
+
 bool address_is_tcp(const char* address);
 bool address_is_tls(const char* address);
 

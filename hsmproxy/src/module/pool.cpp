@@ -74,4 +74,12 @@ size_t pool_idle_count() {
     return pool_count;
 }
 
+void pool_lock_for_fork() {
+    pthread_mutex_lock(&pool_mutex);
+}
+
+void pool_unlock_after_fork() {
+    pthread_mutex_unlock(&pool_mutex);
+}
+
 }  // namespace hsmproxy

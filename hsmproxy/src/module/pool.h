@@ -19,4 +19,9 @@ CK_RV call_done(connection_ptr connection, CK_RV rv);
 
 size_t pool_idle_count();
 
+// Held across fork (pthread_atfork): a child never inherits the pool mutex held by a thread it
+// does not have, nor the list half changed.
+void pool_lock_for_fork();
+void pool_unlock_after_fork();
+
 }  // namespace hsmproxy

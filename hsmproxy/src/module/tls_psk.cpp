@@ -64,8 +64,11 @@ bool handshake(rpc_connection& connection) {
         return false;
     }
     SSL_set_bio(connection.tls, bio, bio);
-    ERR_clear_error();
-    int result = SSL_connect(connection.tls);
+    int result = 0;
+    do {
+        ERR_clear_error();
+        result = SSL_connect(connection.tls);
+    } while (result != 1 && tls_interrupted(connection.tls, result));
     if (result != 1) {
         rpc_log("can't start TLS : %i/%i (%s perhaps)", result,
                 SSL_get_error(connection.tls, result), std::strerror(errno));
@@ -78,6 +81,12 @@ bool handshake(rpc_connection& connection) {
 }
 
 }  // namespace
+
+bool tls_interrupted(SSL* tls, int result) {
+    // On a blocking socket the TLS layer asks for a retry only after EINTR.
+    const int error = SSL_get_error(tls, result);
+    return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE;
+}
 
 CK_RV tls_psk_start(rpc_connection& connection, const char* psk_file) {
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);

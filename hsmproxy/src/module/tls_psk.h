@@ -9,4 +9,8 @@ namespace hsmproxy {
 // state cannot be made, CKR_DEVICE_ERROR when set-up or handshake fail.
 CK_RV tls_psk_start(rpc_connection& connection, const char* psk_file);
 
+// True when a TLS read, write or handshake on the blocking socket gave `result` only because a
+// signal interrupted it: the same call is to be made again.
+bool tls_interrupted(SSL* tls, int result);
+
 }  // namespace hsmproxy

@@ -1,6 +1,8 @@
 // The proxy under stress and failure: the daemon killed in the middle of a call, many threads
 // signing at once, and applications kept apart by the daemon.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <thread>
@@ -47,6 +49,94 @@ TEST(DaemonFaults, KilledDuringACallGivesDeviceErrorAndTheNextCallReconnects) {
     // Finalizing without a daemon still succeeds.
     backend.daemon().stop();
     EXPECT_CKR(CKR_OK, f->C_Finalize(nullptr));
+}
+
+void ignoreSignal(int) {}
+
+// Installs a handler without SA_RESTART, as host applications do for their timers, so that a
+// blocking receive in the module ends with EINTR while the handler runs.
+class InterruptingSignal {
+  public:
+    InterruptingSignal() {
+        struct sigaction action {};
+        action.sa_handler = ignoreSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGUSR1, &action, &previous_);
+    }
+    ~InterruptingSignal() { sigaction(SIGUSR1, &previous_, nullptr); }
+    InterruptingSignal(const InterruptingSignal&) = delete;
+    InterruptingSignal& operator=(const InterruptingSignal&) = delete;
+
+  private:
+    struct sigaction previous_ {};
+};
+
+class InterruptedCall : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(InterruptedCall, SignalWhileWaitingForTheDaemonDoesNotBreakTheCall) {
+    if (const auto missing = missingTools(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    Pkcs11Backend backend(GetParam(), {"--log-level", "debug"});
+    ASSERT_EQ("", backend.error());
+    CK_FUNCTION_LIST* f = backend.f();
+    const CK_SESSION_HANDLE session = backend.openSession(true);
+    ASSERT_NE(CK_INVALID_HANDLE, session);
+    const InterruptingSignal signal;
+
+    std::atomic<CK_RV> result{CKR_GENERAL_ERROR};
+    std::thread call([&] {
+        KeyPair pair;
+        result = generateRsaKeyPair(f, session, 4096, pair);
+    });
+    ASSERT_TRUE(backend.daemon().waitForLog("call C_GenerateKeyPair"));
+    pthread_kill(call.native_handle(), SIGUSR1);
+    call.join();
+    EXPECT_CKR(CKR_OK, result.load()) << backend.daemon().log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, InterruptedCall, ::testing::Values(Backend::local, Backend::tls),
+                         [](const auto& instance) { return backendName(instance.param); });
+
+// An application that finalizes while its other threads are still in calls: the worker that
+// serves it must not crash under the calls still running in its module.
+TEST(DaemonFaults, FinalizeWhileOtherThreadsSignLeavesTheWorkerRunning) {
+    if (const auto missing = missingTools(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    Pkcs11Backend backend(Backend::local);
+    ASSERT_EQ("", backend.error());
+    CK_FUNCTION_LIST* f = backend.f();
+    const CK_SESSION_HANDLE setup = backend.openSession(true);
+    KeyPair pair;
+    ASSERT_CKR(CKR_OK, generateEcKeyPair(f, setup, pair));
+
+    constexpr int kThreads = 8;
+    std::atomic<int> signatures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            const CK_SESSION_HANDLE session = backend.openSession(false);
+            const Bytes digest = sha256(bytesOf("data"));
+            Bytes signature;
+            while (signData(f, session, {CKM_ECDSA, nullptr, 0}, pair.privateKey, digest,
+                            signature) == CKR_OK) {
+                ++signatures;
+            }
+        });
+    }
+    while (signatures.load() < 200) {
+        std::this_thread::yield();
+    }
+    EXPECT_CKR(CKR_OK, f->C_Finalize(nullptr));
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    ASSERT_CKR(CKR_OK, backend.initialize(f));
+    CK_INFO info{};
+    EXPECT_CKR(CKR_OK, f->C_GetInfo(&info));
+    EXPECT_EQ(std::string::npos, backend.daemon().log().find("ended abnormally"))
+        << backend.daemon().log();
 }
 
 class ConcurrentSigning : public ::testing::TestWithParam<Backend> {};

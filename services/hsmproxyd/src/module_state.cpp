@@ -1,9 +1,13 @@
 #include "module_state.h"
 
+#include <mutex>
+
+#include "hsmproxy/rpc/call_table.h"
+
 namespace hsmproxyd {
 
 CK_RV ModuleState::initialize() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock alone(calls_);
     if (initialized_) {
         return CKR_OK;
     }
@@ -16,12 +20,23 @@ CK_RV ModuleState::initialize() {
 }
 
 CK_RV ModuleState::finalize() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock alone(calls_);
     if (!initialized_) {
         return CKR_OK;
     }
     initialized_ = false;
     return functions_->C_Finalize(nullptr);
+}
+
+std::shared_lock<WriterFirstLock> ModuleState::enterCall(std::uint32_t callId) {
+    switch (callId) {
+        case hsmproxy::RPC_CALL_C_Initialize:
+        case hsmproxy::RPC_CALL_C_Finalize:
+        case hsmproxy::RPC_CALL_C_WaitForSlotEvent:
+            return {};
+        default:
+            return std::shared_lock(calls_);
+    }
 }
 
 }  // namespace hsmproxyd

@@ -22,6 +22,7 @@ bool RequestDispatcher::handle(hsmproxy::rpc_message& request, hsmproxy::rpc_mes
     CallContext context(module_, request, response, maxFrameSize_, scratch);
     CK_RV rv = CKR_HOST_MEMORY;
     if (hsmproxy::rpc_message_prepare(response, request.call_id, hsmproxy::RPC_RESPONSE)) {
+        const auto inModule = module_.enterCall(request.call_id);
         rv = callHandlers()[request.call_id](context);
     }
     if (context.isMalformed()) {
