@@ -225,7 +225,8 @@ TResult TCClientSocket::streamableWriteParts(std::span<iovec> parts, int slices)
     unsigned sent = 0;
     for (int pass = 0; pass < slices; ++pass) {
         if (stopRequested()) {
-            return kResultOk;
+            // Data cut short break the stream for the peer: not a success, as with a cut read.
+            return sent > 0 ? srvSocketCode(WSAECONNRESET) : kResultOk;
         }
         while (!parts.empty() && parts.front().iov_len == 0) {
             parts = parts.subspan(1);

@@ -200,6 +200,20 @@ TEST_F(ClientSocketLoopback, CheckedReadHashesTheFrameAsItArrives) {
     }
 }
 
+TEST_F(ClientSocketLoopback, WriteCutShortByAStopIsNoSuccess) {
+    KSSetDataTimeOut(30000);
+    TCClientSocket client;
+    ScopedFd peer = connectClient(client);  // it never reads: the write stalls once buffers fill
+    const std::vector<std::uint8_t> data(64 << 20, 0x42);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        client.requestStop();
+    });
+    EXPECT_EQ(0xC0502746u, client.streamableWrite(data.data(), static_cast<unsigned>(data.size()),
+                                                  kTransferSlices));
+    stopper.join();
+}
+
 TEST_F(ClientSocketLoopback, BadHeadersAreRefusedBeforeTheFrameIsRead) {
     TCClientSocket client;
     ScopedFd peer = connectClient(client);
