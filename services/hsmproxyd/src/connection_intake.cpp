@@ -60,12 +60,9 @@ std::int64_t peerUserOf(int socket) {
 
 void ConnectionIntake::serve(UniqueFd connection) const {
     const int socket = connection.get();
-    if (!registry_.enter(socket)) {
-        return;
-    }
     setTimeouts(socket, kIntakeTimeoutSeconds);
     if (transport_ == Transport::tls) {
-        serveTls(std::move(connection));
+        serveTls(socket);
     } else {
         WorkerKey key;
         if (receivePlain(socket, key.applicationId.data(), key.applicationId.size())) {
@@ -73,17 +70,18 @@ void ConnectionIntake::serve(UniqueFd connection) const {
                 key.peerUser = peerUserOf(socket);
             }
             setTimeouts(socket, 0);
-            handOver(key, std::move(connection));
+            handOver(key, socket);
         } else {
             logMessage(LogLevel::info, "connection closed before its application identifier");
         }
     }
+    // Before the handle is closed: a stop must never shut down a number given out again.
     registry_.leave(socket);
 }
 
-void ConnectionIntake::serveTls(UniqueFd connection) const {
+void ConnectionIntake::serveTls(int socket) const {
     std::string error;
-    SslPtr tls = tls_->accept(connection.get(), error);
+    SslPtr tls = tls_->accept(socket, error);
     if (!tls) {
         logMessage(LogLevel::warning, "%s", error.c_str());
         return;
@@ -93,19 +91,23 @@ void ConnectionIntake::serveTls(UniqueFd connection) const {
         logMessage(LogLevel::info, "TLS connection closed before its application identifier");
         return;
     }
-    setTimeouts(connection.get(), 0);
+    setTimeouts(socket, 0);
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         logMessage(LogLevel::error, "socketpair failed for a TLS connection");
         return;
     }
     UniqueFd ours(ends[0]);
-    handOver(key, UniqueFd(ends[1]));
-    relayTls(tls.get(), connection.get(), ours.get());
+    {
+        // Closed at once: the relay sees the worker's end close only when no copy is left here.
+        const UniqueFd theirs(ends[1]);
+        handOver(key, theirs.get());
+    }
+    relayTls(tls.get(), socket, ours.get());
 }
 
-void ConnectionIntake::handOver(const WorkerKey& key, UniqueFd connection) const {
-    if (!workers_.handOver(key, std::move(connection))) {
+void ConnectionIntake::handOver(const WorkerKey& key, int connection) const {
+    if (!workers_.handOver(key, connection)) {
         logMessage(LogLevel::warning, "connection dropped: no worker could take it");
     }
 }

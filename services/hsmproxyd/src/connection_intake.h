@@ -17,12 +17,13 @@ class ConnectionIntake {
                      ConnectionRegistry& registry)
         : transport_(transport), tls_(tls), workers_(workers), registry_(registry) {}
 
-    // Runs on a thread of its own for each connection.
+    // Runs on a thread of its own for each connection, which the caller has entered in the
+    // registry before starting the thread; leaves it before the connection is closed.
     void serve(UniqueFd connection) const;
 
   private:
-    void serveTls(UniqueFd connection) const;
-    void handOver(const WorkerKey& key, UniqueFd connection) const;
+    void serveTls(int socket) const;
+    void handOver(const WorkerKey& key, int connection) const;
 
     Transport transport_;
     const TlsPskServer* tls_;

@@ -85,7 +85,8 @@ int runListener(const DaemonOptions& options) {
         }
         if ((events[0].revents & POLLIN) != 0) {
             UniqueFd connection = listener->accept();
-            if (connection.valid()) {
+            // Entered before its thread starts, so that a stop from now on waits for that thread.
+            if (connection.valid() && registry.enter(connection.get())) {
                 std::thread([&intake, owned = std::move(connection)]() mutable {
                     intake.serve(std::move(owned));
                 }).detach();

@@ -74,7 +74,7 @@ std::shared_ptr<WorkerSupervisor::Worker> WorkerSupervisor::spawn(std::string& e
     return worker;
 }
 
-bool WorkerSupervisor::handOver(const WorkerKey& key, UniqueFd connection) {
+bool WorkerSupervisor::handOver(const WorkerKey& key, int connection) {
     std::lock_guard lock(mutex_);
     if (stopping_) {
         return false;
@@ -94,7 +94,7 @@ bool WorkerSupervisor::handOver(const WorkerKey& key, UniqueFd connection) {
         found = byKey_.emplace(key, std::move(worker)).first;
     }
     Worker& worker = *found->second;
-    if (!sendControl(worker.control.get(), {ControlKind::connection, 0}, connection.get())) {
+    if (!sendControl(worker.control.get(), {ControlKind::connection, 0}, connection)) {
         logMessage(LogLevel::warning, "can't pass a connection to worker %d",
                    static_cast<int>(worker.pid));
         return false;

@@ -35,7 +35,7 @@ class WorkerSupervisor {
     WorkerSupervisor& operator=(const WorkerSupervisor&) = delete;
 
     // Passes the connection to the application's worker, starting one when it has none.
-    bool handOver(const WorkerKey& key, UniqueFd connection);
+    bool handOver(const WorkerKey& key, int connection);
     // Stops every worker (SIGTERM) and waits for them; no connection is handed over afterwards.
     void stopAll();
 
