@@ -2,22 +2,15 @@
 // a container deep in folders with Cyrillic names, the program run twice on one container. The
 // container file must keep the keys whose requests the holder was given, and stay as it was
 // whenever the wizard does not go on.
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBrowser>
-#include <QTimer>
 
-#include "baselib/translation.h"
 #include "chkmain.h"
 #include "dialogs/wizarddialogs.h"
-#include "framework/configuration.h"
+#include "wizard_fixture.h"
 
 namespace {
 
@@ -38,55 +31,7 @@ class FileRoadFaultsTest : public QObject {
     QString password_;
     QStringList shown_;  // the texts of the windows that came up unasked
 
-    QString tool() const { return qEnvironmentVariable("LYX_CONTAINER_TOOL"); }
     QString path(const QString& name) const { return home_.filePath(name); }
-
-    // Makes the demo containers in folder; returns the password of due.pfx.
-    QString makeDemo(const QString& folder) {
-        QProcess demo;
-        demo.start(tool(), {"demo", folder});
-        if (!demo.waitForFinished(60000) || demo.exitCode() != 0)
-            return {};
-        const QString out = QString::fromUtf8(demo.readAllStandardOutput());
-        return QRegularExpression("due\\.pfx\\s*\\n\\s*\\S+:\\s*(\\S+)").match(out).captured(1);
-    }
-
-    void prepareDataFolder() {
-        const QString built = qEnvironmentVariable("PKI_BINARY_DIR") + "/share/pkisuite";
-        QDir().mkpath(path("allusers"));
-        QFile::link(built + "/steps", path("allusers/steps"));
-        QFile::link(built + "/locale", path("allusers/locale"));
-        qputenv("VERDAN_ALLUSERS", path("allusers").toUtf8());
-        trReloadCatalogs();
-        setApplicationName("none");
-        registerPathMacros(nullptr);
-        const QString config = QString::fromStdString(mainConfigPath());
-        QDir().mkpath(QFileInfo(config).path());
-        const QDir shipped(built + "/verdan/keywizard/xcfg");
-        for (const QString& name : shipped.entryList(QDir::Files)) {
-            const QString target = QFileInfo(config).path() + "/" +
-                                   (name == "keywizard.xcfg" ? QFileInfo(config).fileName() : name);
-            QFile::remove(target);
-            QVERIFY2(QFile::copy(shipped.filePath(name), target), qPrintable(target));
-        }
-    }
-
-    // Closes every modal window that shows up unasked and keeps its texts.
-    void closeUnexpectedWindows() {
-        auto* timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                QString text = modal->windowTitle();
-                for (const QLabel* label : modal->findChildren<QLabel*>())
-                    text += " " + label->text();
-                for (const QTextBrowser* view : modal->findChildren<QTextBrowser*>())
-                    text += " " + view->toPlainText();
-                shown_ << text;
-                modal->close();
-            }
-        });
-        timer->start(20);
-    }
 
     // Steps 0 and 1 on the container.
     void openContainer(TCHKForm& form, TCScriptedWizardDialogs& dialogs, const QString& container) {
@@ -113,11 +58,11 @@ class FileRoadFaultsTest : public QObject {
         qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
         qputenv("XDG_RUNTIME_DIR", home_.path().toUtf8());
         demo_ = path("мої ключі");
-        password_ = makeDemo(demo_);
+        password_ = makeDemoContainers(demo_);
         QVERIFY(!password_.isEmpty());
-        prepareDataFolder();
+        prepareWizardDataFolder(QDir(home_.path()));
         setCurrentLanguageID(kLangRussian);
-        closeUnexpectedWindows();
+        closeUnexpectedWindows(shown_);
     }
 
     void init() { shown_.clear(); }

@@ -1,9 +1,7 @@
 // A new Cyrillic password typed into the password dialog, put on a file container, and the
 // container opened again with the same password typed into the container prompt.
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QtTest>
 
 #include "baselib/passwords.h"
@@ -12,6 +10,7 @@
 #include "modalhelper.h"
 #include "pkiapi/container.h"
 #include "testhome.h"
+#include "wizard_fixture.h"
 
 namespace {
 
@@ -27,14 +26,8 @@ class PasswordChangeTest : public QObject {
     void initTestCase() {
         QVERIFY(home_.enter());
         QVERIFY(setPassMinMax(8, 32, ""));
-        QProcess demo;
-        demo.start(qEnvironmentVariable("LYX_CONTAINER_TOOL"), {"demo", home_.filePath("demo")});
-        QVERIFY(demo.waitForFinished(60000));
-        QCOMPARE(demo.exitCode(), 0);
-        const QString out = QString::fromUtf8(demo.readAllStandardOutput());
-        const auto match = QRegularExpression("due\\.pfx\\s*\\n\\s*\\S+:\\s*(\\S+)").match(out);
-        QVERIFY2(match.hasMatch(), qPrintable(out));
-        demoPassword_ = match.captured(1).toStdString();
+        demoPassword_ = makeDemoContainers(home_.filePath("demo")).toStdString();
+        QVERIFY(!demoPassword_.empty());
     }
 
     void longCyrillicPasswordOpensTheContainerAgain() {

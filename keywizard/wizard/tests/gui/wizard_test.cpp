@@ -6,11 +6,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -18,7 +16,7 @@
 #include "chkmain.h"
 #include "dialogs/wizarddialogs.h"
 #include "entry.h"
-#include "framework/configuration.h"
+#include "wizard_fixture.h"
 
 namespace {
 
@@ -41,18 +39,6 @@ void countShutdown() {
     ++shutdownCalls;
 }
 
-// Closes every modal window that shows up unasked, so that a wrong turn fails instead of hanging.
-void closeUnexpectedWindows(QStringList& seen) {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [&seen] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            seen << modal->windowTitle();
-            modal->close();
-        }
-    });
-    timer->start(50);
-}
-
 }  // namespace
 
 class WizardTest : public QObject {
@@ -62,43 +48,15 @@ class WizardTest : public QObject {
     QString demoPassword_;
     QStringList unexpected_;
 
-    QString tool() const { return qEnvironmentVariable("LYX_CONTAINER_TOOL"); }
     QString path(const QString& name) const { return home_.filePath(name); }
-
-    // A shared data folder of the test's own: the build's pages and catalogs, and the
-    // configuration where this program's path macros look for it.
-    void prepareDataFolder() {
-        const QString built = qEnvironmentVariable("PKI_BINARY_DIR") + "/share/pkisuite";
-        QDir().mkpath(path("allusers"));
-        QFile::link(built + "/steps", path("allusers/steps"));
-        QFile::link(built + "/locale", path("allusers/locale"));
-        qputenv("VERDAN_ALLUSERS", path("allusers").toUtf8());
-        trReloadCatalogs();
-        setApplicationName("none");  // the macros follow the new shared folder
-        registerPathMacros(nullptr);
-        const QString config = QString::fromStdString(mainConfigPath());
-        QDir().mkpath(QFileInfo(config).path());
-        const QDir shipped(built + "/verdan/keywizard/xcfg");
-        for (const QString& name : shipped.entryList(QDir::Files)) {
-            const QString target = QFileInfo(config).path() + "/" +
-                                   (name == "keywizard.xcfg" ? QFileInfo(config).fileName() : name);
-            QVERIFY2(QFile::copy(shipped.filePath(name), target), qPrintable(target));
-        }
-    }
 
   private slots:
     void initTestCase() {
         QVERIFY(home_.isValid());
         qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
         qputenv("XDG_RUNTIME_DIR", home_.path().toUtf8());  // the containers' lock files
-        QProcess demo;
-        demo.start(tool(), {"demo", path("demo")});
-        QVERIFY(demo.waitForFinished(60000));
-        QCOMPARE(demo.exitCode(), 0);
-        const QString out = QString::fromUtf8(demo.readAllStandardOutput());
-        const auto match = QRegularExpression("due\\.pfx\\s*\\n\\s*\\S+:\\s*(\\S+)").match(out);
-        QVERIFY2(match.hasMatch(), qPrintable(out));
-        demoPassword_ = match.captured(1);
+        demoPassword_ = makeDemoContainers(path("demo"));
+        QVERIFY(!demoPassword_.isEmpty());
         closeUnexpectedWindows(unexpected_);
     }
 
@@ -116,7 +74,7 @@ class WizardTest : public QObject {
 
     void fileRoadFromStartToEnd() {
         unexpected_.clear();
-        prepareDataFolder();
+        prepareWizardDataFolder(QDir(home_.path()));
         setCurrentLanguageID(kLangEnglish);
         TCScriptedWizardDialogs dialogs;
         TCHKForm form(dialogs);
@@ -148,7 +106,8 @@ class WizardTest : public QObject {
         QVERIFY(!form.findChild<QPushButton*>("btnSendReq")->isVisibleTo(&form));
 
         QProcess issue;
-        issue.start(tool(), {"issue", path("demo/due.rq7"), path("demo/due_ka.rq7")});
+        issue.start(qEnvironmentVariable("LYX_CONTAINER_TOOL"),
+                    {"issue", path("demo/due.rq7"), path("demo/due_ka.rq7")});
         QVERIFY(issue.waitForFinished(60000));
         QCOMPARE(issue.exitCode(), 0);
         const QStringList chains = QDir(path("demo")).entryList({"*.p7b"});
@@ -189,12 +148,8 @@ class WizardTest : public QObject {
 
     void cancelledReviewLeavesTheContainerUnchanged() {
         QFile::remove(path("demo/due.rq7"));
-        QProcess demo;
-        demo.start(tool(), {"demo", path("second")});
-        QVERIFY(demo.waitForFinished(60000));
-        const QString out = QString::fromUtf8(demo.readAllStandardOutput());
-        const QString password =
-            QRegularExpression("due\\.pfx\\s*\\n\\s*\\S+:\\s*(\\S+)").match(out).captured(1);
+        const QString password = makeDemoContainers(path("second"));
+        QVERIFY(!password.isEmpty());
         const QString container = path("second/due.pfx");
         QFile file(container);
         QVERIFY(file.open(QIODevice::ReadOnly));
