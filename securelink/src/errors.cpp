@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 
 #include <baselib/messages.h>
 #include <baselib/sockerr.h>
@@ -11,12 +10,7 @@
 
 namespace {
 
-struct NumberText {
-    std::uint32_t number;
-    const char* text;
-};
-
-constexpr NumberText kSocketErrorTexts[] = {
+constexpr TCodeText kSocketErrorTexts[] = {
     {10013, TR_NOOP("WSAEACCES:Доступ запрещен")},
     {10014, TR_NOOP("WSAEFAULT:Неверно заданы параметры")},
     {10022, TR_NOOP("WSAEFAULT:Неверно заданы параметры")},
@@ -58,7 +52,7 @@ constexpr NumberText kSocketErrorTexts[] = {
     {11004, TR_NOOP("WSANO_DATA:Отсутсвуют данные для запроса данного типа")},
 };
 
-constexpr NumberText kOwnErrorTexts[] = {
+constexpr TCodeText kOwnErrorTexts[] = {
     {0xC0500001u, TR_NOOP("Сервер не загружен")},
     {0xC0500002u, TR_NOOP("Cервер занят")},
     {0xC0500003u, TR_NOOP("Сервер справочника не инициализирован")},
@@ -101,13 +95,6 @@ constexpr NumberText kOwnErrorTexts[] = {
     {0xC0500028u, TR_NOOP("Данный запрос не обслуживается текущей версией сервера приложений")},
 };
 
-template <std::size_t N>
-const char* findText(const NumberText (&table)[N], std::uint32_t number, const char* fallback) {
-    const auto* found = std::find_if(std::begin(table), std::end(table),
-                                     [number](const NumberText& e) { return e.number == number; });
-    return found != std::end(table) ? found->text : fallback;
-}
-
 // Windows Sockets numbers whose code means the connection is gone.
 constexpr std::array<int, 9> kBreakingErrors = {WSAEACCES,       WSAENETDOWN,   WSAENETRESET,
                                                 WSAECONNABORTED, WSAECONNRESET, WSAETIMEDOUT,
@@ -116,12 +103,12 @@ constexpr std::array<int, 9> kBreakingErrors = {WSAEACCES,       WSAENETDOWN,   
 }  // namespace
 
 TCString getWSAError(int wsaError) {
-    return vdnTranslateString(findText(kSocketErrorTexts, static_cast<std::uint32_t>(wsaError),
-                                       TR_NOOP("Внутренняя ошибка системы")));
+    return codeTextOf(kSocketErrorTexts, static_cast<std::uint32_t>(wsaError),
+                      TR_NOOP("Внутренняя ошибка системы"));
 }
 
 TCString csGetErrorText(TResult code) {
-    return vdnTranslateString(findText(kOwnErrorTexts, code, TR_NOOP("Неизвестный код ошибки")));
+    return codeTextOf(kOwnErrorTexts, code, TR_NOOP("Неизвестный код ошибки"));
 }
 
 bool isCSError(TResult code) {

@@ -1,8 +1,5 @@
 #include "pstorage_errors.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include <baselib/messages.h>
 #include <baselib/translation.h>
 
@@ -10,12 +7,7 @@ namespace {
 
 constexpr std::uint32_t kPStorageFacility = 0x00E00000u;
 
-struct CodeText {
-    TResult code;
-    const char* text;
-};
-
-constexpr CodeText kPStorageErrorTexts[] = {
+constexpr TCodeText kPStorageErrorTexts[] = {
     {0xC0E00001u, TR_NOOP("Доступ к данным запрещен")},
     {0xC0E00002u, TR_NOOP("Контейнер с заданным именем отсутствует")},
     {0xC0E00003u, TR_NOOP("Недостаточно памяти для выполнения операции")},
@@ -27,10 +19,7 @@ constexpr CodeText kPStorageErrorTexts[] = {
 };
 
 TCString pStorageErrorText(TResult code) {
-    const auto* found = std::find_if(std::begin(kPStorageErrorTexts), std::end(kPStorageErrorTexts),
-                                     [code](const CodeText& entry) { return entry.code == code; });
-    return vdnTranslateString(
-        found != std::end(kPStorageErrorTexts) ? found->text : TR_NOOP("Неизвестный код ошибки"));
+    return codeTextOf(kPStorageErrorTexts, code, TR_NOOP("Неизвестный код ошибки"));
 }
 
 }  // namespace

@@ -129,6 +129,15 @@ void BLIB_RemoveFacilityMessages(std::uint32_t facility) {
     registry().remove(facility);
 }
 
+TCString codeTextOf(std::span<const TCodeText> table, std::uint32_t code, const char* fallback) {
+    for (const TCodeText& entry : table) {
+        if (entry.code == code) {
+            return vdnTranslateString(entry.text);
+        }
+    }
+    return fallback != nullptr ? vdnTranslateString(fallback) : TCString();
+}
+
 TCString BLIB_GetTextMessage(TResult code) {
     if (code == kResultOk) {
         return vdnTranslateString("Успешно");

@@ -1,5 +1,6 @@
 #include "pkiapi/codes.h"
 
+#include <baselib/messages.h>
 #include <baselib/translation.h>
 #include <tokenstore/codes.h>
 
@@ -7,12 +8,7 @@
 
 namespace {
 
-struct CodeText {
-    TResult code;
-    const char* text;
-};
-
-constexpr CodeText kTexts[] = {
+constexpr TCodeText kTexts[] = {
     {kLyXDueStartConfirmed,
      TR_NOOP("Срок смены ключей наступил, запросы подтверждаются стартовым сертификатом")},
     {kLyXDueSelfConfirmed,
@@ -36,12 +32,7 @@ constexpr CodeText kTexts[] = {
 }  // namespace
 
 TCString pkiapiCodeText(TResult code) {
-    for (const CodeText& entry : kTexts) {
-        if (entry.code == code) {
-            return vdnTranslateString(entry.text);
-        }
-    }
-    return {};
+    return codeTextOf(kTexts, code);
 }
 
 void registerPkiApiMessages() {

@@ -1,12 +1,10 @@
-#include <utility>
-
 #include "baselib/messages.h"
 #include "baselib/translation.h"
 #include "wizard/startup.h"
 
 namespace {
 
-const std::pair<TResult, const char*> kCATexts[] = {
+constexpr TCodeText kCATexts[] = {
     {0x80900001u, TR_NOOP("СОС не содержит информации об отозванных сертификатах")},
     {0x80900006u, TR_NOOP("Отсутствует сертификат издателя")},
     {0xC0900001u, TR_NOOP("Недопустимое количество администраторов")},
@@ -75,11 +73,7 @@ const std::pair<TResult, const char*> kCATexts[] = {
 }  // namespace
 
 TCString caFacilityText(TResult code) {
-    for (const auto& [known, text] : kCATexts) {
-        if (known == code)
-            return vdnTranslateString(text);
-    }
-    return vdnTranslateString("Неизвестный код");
+    return codeTextOf(kCATexts, code, TR_NOOP("Неизвестный код"));
 }
 
 void registerCAFacility() {

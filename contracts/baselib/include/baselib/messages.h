@@ -6,12 +6,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "baselib/result.h"
 #include "baselib/types.h"
 
 // Text of a code of one facility (already translated).
 using TFacilityTextFunc = std::function<TCString(TResult code)>;
+
+// One entry of a facility's table of texts: a code (or number) and its Russian text, marked for
+// the catalogs.
+struct TCodeText {
+    std::uint32_t code;
+    const char* text;
+};
+// The translated text of code in table; of fallback when the table has none (empty without one).
+TCString codeTextOf(std::span<const TCodeText> table, std::uint32_t code,
+                    const char* fallback = nullptr);
 
 // Registers (or replaces) the text function of a facility (0x500000, 0x900000, ...; the facility
 // bits of a code), with its short name ("SRV", "CA", "jCMP", "PST") and its caption (Russian,
