@@ -254,11 +254,7 @@ TResult TCClientSocket::streamableWriteParts(std::span<iovec> parts, int slices)
             break;
         }
     }
-    const TResult code = srvSocketCode(WSAETIMEDOUT);
-    setLastError(code);
-    ZQ_HLogFmtText(code, vdnTranslateString("%s. Не удалось записать данные !"),
-                   getDebugName().c_str());
-    return code;
+    return transferTimedOut(TR_NOOP("%s. Не удалось записать данные !"));
 }
 
 TResult TCClientSocket::streamableRead(void* data, unsigned n, int slices, bool peek) {
@@ -310,10 +306,13 @@ TResult TCClientSocket::streamableReadCrc(void* data, unsigned n, int slices, bo
             break;
         }
     }
+    return transferTimedOut(TR_NOOP("%s. Не удалось прочитать данные !"));
+}
+
+TResult TCClientSocket::transferTimedOut(const char* format) {
     const TResult code = srvSocketCode(WSAETIMEDOUT);
     setLastError(code);
-    ZQ_HLogFmtText(code, vdnTranslateString("%s. Не удалось прочитать данные !"),
-                   getDebugName().c_str());
+    ZQ_HLogFmtText(code, vdnTranslateString(format), getDebugName().c_str());
     return code;
 }
 

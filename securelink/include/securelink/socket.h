@@ -142,6 +142,9 @@ class SECURELINK_EXPORT TCClientSocket : public TCSocketObject {
     // streamableRead that, when crc is given, adds to it the CRC of each piece as it is received,
     // leaving out the first 4 bytes of the transfer (a frame's CRC field).
     TResult streamableReadCrc(void* data, unsigned n, int slices, bool peek, std::uint32_t* crc);
+    // A transfer whose time ran out: the time-out code, recorded and logged with format (a
+    // translated text taking the debug name).
+    TResult transferTimedOut(const char* format);
     // readQuery, with streamableReadCrc's crc for the frame.
     TResult readQueryCrc(TCVerdanSocketQuery* query, std::uint32_t* crc);
     // Bounds every blocking send and receive of the socket to ms (set once per socket and value).
