@@ -45,6 +45,10 @@ TCString extensionOf(const TCString& path) {
 
 }  // namespace
 
+void showRegistrationFailure(TResult code) {
+    BLIB_ShowErrorMessage(nullptr, code, 1, "%s", vdnTranslateString("Регистрация сертификата"));
+}
+
 TCString requestFilesBase(const TCWizardContainer& container) {
     if (!container.isFile())
         return uaTranslit(container.commonName());
@@ -192,8 +196,7 @@ bool TCRequestFiles::registerCertificateFile(const TCString& path, TCStringList&
     const TResult code = length > 0 ? container_.putStorageCertificate(der, length) : kErrBadFormat;
     OPENSSL_free(der);
     if (isErrorCode(code)) {
-        BLIB_ShowErrorMessage(nullptr, code, 1, "%s",
-                              vdnTranslateString("Регистрация сертификата"));
+        showRegistrationFailure(code);
         return false;
     }
     pendingIds.free(static_cast<std::size_t>(index));
@@ -238,8 +241,7 @@ bool TCRequestFiles::registerChainFile(const TCString& path, TCStringList& pendi
             pendingIds.free(static_cast<std::size_t>(index));
     }
     if (const TResult code = container_.endUpdate(); isErrorCode(code)) {
-        BLIB_ShowErrorMessage(nullptr, code, 1, "%s",
-                              vdnTranslateString("Регистрация сертификата"));
+        showRegistrationFailure(code);
         return false;
     }
     return true;

@@ -347,8 +347,7 @@ bool TCWizardSteps::obtainCertificates() {
     }
     const TResult code = container_.endUpdate();
     if (isErrorCode(code)) {
-        BLIB_ShowErrorMessage(nullptr, code, 1, "%s",
-                              vdnTranslateString("Регистрация сертификата"));
+        showRegistrationFailure(code);
         return false;
     }
     return result;

@@ -20,6 +20,9 @@ constexpr std::uint32_t kChangeAgreementKey = 0x10000;
 // extension, else the transliterated common name.
 TCString requestFilesBase(const TCWizardContainer& container);
 
+// The error box of a certificate that could not be registered (or stored) in the container.
+void showRegistrationFailure(TResult code);
+
 class TCRequestFiles {
   public:
     // viewBeforeRegister tells whether objects are shown for confirmation before registration.
