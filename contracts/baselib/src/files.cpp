@@ -1,11 +1,12 @@
 #include "baselib/files.h"
 
-#include <fstream>
-
 #include <fcntl.h>
+#include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -46,24 +47,61 @@ bool writeAll(int fd, const void* data, std::size_t length) {
     return true;
 }
 
-// A new file beside path, readable by whom the umask allows (open applies it for us), with the
-// permissions of the file it replaces when there is one.
+// The process's umask, read without changing it (umask() would change it for every thread).
+mode_t currentUmask() {
+    constexpr mode_t kUsual = 022;
+    std::string status;
+    if (isErrorCode(readRegularFile("/proc/self/status", status, 64 * 1024))) {
+        return kUsual;
+    }
+    const std::size_t at = status.find("\nUmask:");
+    unsigned mask = kUsual;
+    return at != std::string::npos && std::sscanf(status.c_str() + at, "\nUmask: %o", &mask) == 1
+               ? static_cast<mode_t>(mask & 0777)
+               : kUsual;
+}
+
+// A new file beside path, readable by its owner only while it is being written: it may hold a
+// container's keys, and a writer killed before the rename leaves it behind.
 int createTemporarySibling(std::string_view path, TCString& tempPath) {
     constexpr int kAttempts = 16;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         tempPath = temporarySibling(path);
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) {
-            if (fd >= 0) {
-                struct stat existing {};
-                if (::stat(TCString(path).c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-                    ::fchmod(fd, existing.st_mode & 07777);
-                }
-            }
             return fd;
         }
     }
     return -1;
+}
+
+// The permissions the written file takes: those of the file it replaces, or those a new file
+// gets from the umask.
+mode_t finalModeOf(std::string_view path) {
+    struct stat existing {};
+    if (::stat(TCString(path).c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        return existing.st_mode & 07777;
+    }
+    return 0666 & ~currentUmask();
+}
+
+// True when name is one of our temporary siblings of fileName (see temporarySibling); its
+// writer's process id goes to pid.
+bool isTemporaryOf(std::string_view name, std::string_view fileName, pid_t& pid) {
+    if (name.size() <= fileName.size() + 1 || name.substr(0, fileName.size()) != fileName ||
+        name[fileName.size()] != '.') {
+        return false;
+    }
+    const TCString rest(name.substr(fileName.size()));
+    int id = 0;
+    unsigned counter = 0, random = 0;
+    int consumed = -1;
+    if (std::sscanf(rest.c_str(), ".%d.%u.%8x.tmp%n", &id, &counter, &random, &consumed) != 3 ||
+        consumed != static_cast<int>(rest.size()) || id <= 0) {
+        return false;
+    }
+    pid = static_cast<pid_t>(id);
+    return true;
 }
 
 void syncFolderOf(std::string_view path) {
@@ -165,21 +203,61 @@ TCString extractDirectory(std::string_view path) {
     return nameStart == 1 ? TCString("/") : TCString(path.substr(0, nameStart - 1));
 }
 
+TResult readRegularFile(std::string_view path, std::string& content, std::size_t maxSize) {
+    if (path.empty()) {
+        return kErrFileNotFound;
+    }
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+    const int fd = ::open(TCString(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? kErrFileNotFound : kErrFileRead;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > maxSize) {
+        ::close(fd);
+        return kErrFileRead;
+    }
+    // Read until the end, one byte beyond the limit at most: a file that grew past it while being
+    // read is refused too.
+    std::string text(std::min(static_cast<std::size_t>(info.st_size), maxSize) + 1, '\0');
+    std::size_t total = 0;
+    bool failed = false;
+    while (!failed && total <= maxSize) {
+        if (total == text.size()) {
+            text.resize(std::min(text.size() * 2, maxSize + 1));
+        }
+        const ssize_t got = ::read(fd, text.data() + total, text.size() - total);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            failed = errno != EINTR;
+            continue;
+        }
+        total += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    if (failed || total > maxSize) {
+        return kErrFileRead;
+    }
+    text.resize(total);
+    content = std::move(text);
+    return kResultOk;
+}
+
 bool readWholeFile(const std::string& path, std::string& content) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return false;
+    return readRegularFile(path, content) == kResultOk;
+}
+
+TResult readPasswordFile(std::string_view path, TCString& secret) {
+    std::string content;
+    if (TResult code = readRegularFile(path, content, kMaxPasswordFileSize); isErrorCode(code)) {
+        return code;
     }
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        return false;
-    }
-    content.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(content.data(), size);
-    // A file that shrank while being read keeps what was there.
-    content.resize(static_cast<std::size_t>(in.gcount()));
-    return !in.bad();
+    secret.assign(content, 0, content.find_first_of("\r\n"));
+    ::explicit_bzero(content.data(), content.size());
+    return kResultOk;
 }
 
 bool fileExists(std::string_view path) {
@@ -240,7 +318,8 @@ TResult writeBuff(std::string_view path, const void* data, std::size_t length) {
     if (fd < 0) {
         return errno == ENOENT || errno == ENOTDIR ? kErrFileNotFound : kErrFileWrite;
     }
-    bool written = writeAll(fd, data, length) && ::fsync(fd) == 0;
+    bool written =
+        writeAll(fd, data, length) && ::fsync(fd) == 0 && ::fchmod(fd, finalModeOf(target)) == 0;
     written = ::close(fd) == 0 && written;
     if (!written || ::rename(tempPath.c_str(), target.c_str()) != 0) {
         ::unlink(tempPath.c_str());
@@ -248,6 +327,29 @@ TResult writeBuff(std::string_view path, const void* data, std::size_t length) {
     }
     syncFolderOf(target);
     return kResultOk;
+}
+
+int removeStaleTemporaries(std::string_view path) {
+    const TCString target = realFilePath(path);
+    const TCString folder = extractDirectory(target);
+    const std::string_view fileName = std::string_view(target).substr(fileNameStart(target));
+    std::error_code error;
+    int removed = 0;
+    // Incremented with an error code: a folder that changes or fails while being read ends the
+    // scan, never with an exception.
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error), end;
+         !error && it != end; it.increment(error)) {
+        const std::filesystem::directory_entry& entry = *it;
+        pid_t writer = 0;
+        const TCString name = entry.path().filename().string();
+        // A writer that is still running (or a process we may not signal) keeps its file.
+        if (isTemporaryOf(name, fileName, writer) && entry.is_regular_file(error) &&
+            !entry.is_symlink(error) && ::kill(writer, 0) != 0 && errno == ESRCH &&
+            ::unlink(entry.path().c_str()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 int readMemStrmCbk(void* stream, void* buffer, int length) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "baselib/files.h"
 #include "baselib/translation.h"
 
 namespace fs = std::filesystem;
@@ -75,10 +76,12 @@ int readStoredLanguageID(const fs::path& path) {
     if (path.empty()) {
         return kNoLanguage;
     }
-    std::ifstream in(path);
+    // The file holds one short number; anything larger is not ours.
+    constexpr std::size_t kMaxLanguageFileSize = 64;
     long long id = 0;
     std::string text;
-    if (!in || !std::getline(in, text) || !tcs::toInt(text, id) || id > INT_MAX ||
+    if (isErrorCode(readRegularFile(path.string(), text, kMaxLanguageFileSize)) ||
+        !tcs::toInt(text.substr(0, text.find_first_of("\r\n")), id) || id > INT_MAX ||
         !isSupportedLanguageID(static_cast<int>(id))) {
         return kNoLanguage;
     }

@@ -1,5 +1,7 @@
 #include "baselib/verinfo.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -45,6 +47,11 @@ TCString TCFileVerInfo::text() const {
 }
 
 bool getFileVerInfo(std::string_view path, TCFileVerInfo& info) {
+    // Only a regular file ends: a FIFO or a device would be read forever.
+    struct stat file {};
+    if (::stat(std::string(path).c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+        return false;
+    }
     std::ifstream in{std::string(path), std::ios::binary};
     if (!in) {
         return false;

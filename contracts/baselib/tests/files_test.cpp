@@ -1,16 +1,20 @@
 #include "baselib/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,6 +166,122 @@ TEST_F(TempFolder, WriteBuffLeavesAReadOnlyFile) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(contents(target), "old");
     EXPECT_EQ(entries(), 1u);
+}
+
+// Every path a user may give instead of a file ends in a code, at once and without exceptions.
+TEST_F(TempFolder, OnlyRegularFilesWithinTheLimitAreRead) {
+    const std::string regular = path("request.rq7");
+    ASSERT_EQ(writeBuff(regular, "0123456789", 10), kResultOk);
+    fs::create_directory(path("folder.rq7"));
+    ASSERT_EQ(mkfifo(path("fifo.rq7").c_str(), 0600), 0);
+    fs::create_symlink(path("loop-b"), path("loop-a"));
+    fs::create_symlink(path("loop-a"), path("loop-b"));
+    fs::create_symlink(regular, path("link.rq7"));
+    ASSERT_EQ(writeBuff(path("unreadable.rq7"), "x", 1), kResultOk);
+    chmod(path("unreadable.rq7").c_str(), 0000);
+    // Sparse: one byte over the default limit costs no disk space.
+    { std::ofstream(path("huge.pfx")); }
+    fs::resize_file(path("huge.pfx"), kMaxReadFileSize + 1);
+
+    struct Case {
+        std::string name;
+        std::string path;
+        std::size_t limit;
+        TResult expected;
+    };
+    std::vector<Case> cases = {
+        {"regular", regular, kMaxReadFileSize, kResultOk},
+        {"link to a regular file", path("link.rq7"), kMaxReadFileSize, kResultOk},
+        {"exactly the limit", regular, 10, kResultOk},
+        {"over a small limit", regular, 9, kErrFileRead},
+        {"over the default limit", path("huge.pfx"), kMaxReadFileSize, kErrFileRead},
+        {"folder", path("folder.rq7"), kMaxReadFileSize, kErrFileRead},
+        {"FIFO without a writer", path("fifo.rq7"), kMaxReadFileSize, kErrFileRead},
+        {"endless device", "/dev/zero", kMaxReadFileSize, kErrFileRead},
+        {"symbolic link loop", path("loop-a"), kMaxReadFileSize, kErrFileRead},
+        {"missing", path("missing.rq7"), kMaxReadFileSize, kErrFileNotFound},
+        {"empty path", "", kMaxReadFileSize, kErrFileNotFound},
+    };
+    if (geteuid() != 0) {  // root reads anything
+        cases.push_back({"unreadable", path("unreadable.rq7"), kMaxReadFileSize, kErrFileRead});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string content = "unchanged";
+        EXPECT_EQ(readRegularFile(c.path, content, c.limit), c.expected);
+        EXPECT_EQ(content, c.expected == kResultOk ? "0123456789" : "unchanged");
+    }
+}
+
+TEST_F(TempFolder, PasswordFileGivesItsFirstLine) {
+    struct Case {
+        const char* content;
+        const char* password;
+    };
+    for (const Case& c :
+         {Case{"пароль\n", "пароль"}, Case{"с пробелом \r\nвторая\n", "с пробелом "},
+          Case{"без конца строки", "без конца строки"}, Case{"\n", ""}, Case{"", ""}}) {
+        SCOPED_TRACE(c.content);
+        const std::string file = path("pass.txt");
+        ASSERT_EQ(writeBuff(file, c.content, std::strlen(c.content)), kResultOk);
+        TCString password;
+        EXPECT_EQ(readPasswordFile(file, password), kResultOk);
+        EXPECT_EQ(password, c.password);
+    }
+    const std::string big(kMaxPasswordFileSize + 1, 'x');
+    ASSERT_EQ(writeBuff(path("big.txt"), big.data(), big.size()), kResultOk);
+    TCString password;
+    EXPECT_EQ(readPasswordFile(path("big.txt"), password), kErrFileRead);
+}
+
+// A writer killed before the rename leaves its temporary file: owner-only whatever the target's
+// permissions, and removed once its process is gone.
+TEST_F(TempFolder, KilledWriterLeavesAnOwnerOnlyTemporaryThatIsRemovedLater) {
+    const std::string target = path("public.crt");
+    ASSERT_EQ(writeBuff(target, "old", 3), kResultOk);
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    const std::string data(64 * 1024, 'n');
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The write past the limit kills the writer (SIGXFSZ) in the middle of the file.
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        writeBuff(target, data.data(), data.size());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    EXPECT_EQ(contents(target), "old");
+
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        if (entry.path() != target) {
+            left.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(left.size(), 1u);
+    struct stat info {};
+    ASSERT_EQ(stat(left[0].c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u) << "a partial file is never readable by others";
+
+    // A temporary file of a running writer (this process) and other names stay.
+    const std::string running = target + "." + std::to_string(getpid()) + ".7.0000abcd.tmp";
+    const std::string other = path("public.crt.backup");
+    ASSERT_EQ(writeBuff(running, "r", 1), kResultOk);
+    ASSERT_EQ(writeBuff(other, "b", 1), kResultOk);
+    EXPECT_EQ(removeStaleTemporaries(target), 1);
+    EXPECT_FALSE(fs::exists(left[0]));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(removeStaleTemporaries(path("missing/file")), 0);
+
+    ASSERT_EQ(writeBuff(target, "new", 3), kResultOk);
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u) << "the finished file takes the target's permissions";
 }
 
 TEST_F(TempFolder, StringRecordsReadBackAsWritten) {

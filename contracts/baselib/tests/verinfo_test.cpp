@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +65,10 @@ TEST_F(VersionFiles, NoVersionGivesFalse) {
     EXPECT_FALSE(getFileVerInfo(fileWith("two", mark("1.2")), info));
     EXPECT_FALSE(getFileVerInfo(fileWith("huge", mark("1.70000.0")), info));
     EXPECT_FALSE(getFileVerInfo(folder_.string(), info)) << "a folder";
+    EXPECT_FALSE(getFileVerInfo("/dev/zero", info)) << "an endless device";
+    const std::string fifo = (folder_ / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(getFileVerInfo(fifo, info)) << "a FIFO without a writer";
     EXPECT_EQ(info, (TCFileVerInfo{9, 9, 9, 9}));
 }
 

@@ -27,6 +27,8 @@ constexpr TCodeText kTexts[] = {
     {kLyXDeviceUnsupported, TR_NOOP("Операция не поддерживается для данного носителя")},
     {kLyXContainerChanged,
      TR_NOOP("Контейнер ключей изменен другой программой, загрузите его заново")},
+    {kLyXUnsupportedEncryption,
+     TR_NOOP("Алгоритм шифрования файла контейнера ключей не поддерживается")},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <openssl/err.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs12.h>
+#include <openssl/provider.h>
 
 #include <map>
 #include <mutex>
@@ -41,6 +42,37 @@ int requestBagNid() {
         }
     });
     return nid;
+}
+
+// Files exported by older tools are encrypted with RC2 or DES, which OpenSSL 3 keeps in its
+// legacy provider; the default provider stays in use beside it.
+// Unloaded at exit, before OpenSSL's own clean-up (registered earlier, so run later).
+using ProviderPtr = std::unique_ptr<OSSL_PROVIDER, TCFreeDeleter<OSSL_PROVIDER_unload>>;
+
+void loadLegacyProvider() {
+    static ProviderPtr legacy;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        legacy.reset(OSSL_PROVIDER_try_load(nullptr, "legacy", 1));
+        ERR_clear_error();
+    });
+}
+
+// Why OpenSSL could not decrypt or check the file: an algorithm it cannot use here, or else the
+// password (the queue of errors tells them apart).
+TResult decryptionFailure() {
+    for (unsigned long error = ERR_get_error(); error != 0; error = ERR_get_error()) {
+        const int reason = ERR_GET_REASON(error);
+        if (reason == ERR_R_UNSUPPORTED ||
+            (ERR_GET_LIB(error) == ERR_LIB_EVP &&
+             (reason == EVP_R_UNSUPPORTED_CIPHER || reason == EVP_R_UNKNOWN_CIPHER ||
+              reason == EVP_R_UNKNOWN_PBE_ALGORITHM || reason == EVP_R_UNSUPPORTED_PRF ||
+              reason == EVP_R_UNSUPPORTED_KEY_DERIVATION_FUNCTION))) {
+            ERR_clear_error();
+            return kLyXUnsupportedEncryption;
+        }
+    }
+    return kLyXWrongPassword;
 }
 
 bool markBag(PKCS12_SAFEBAG* bag, const char* role, const TLyXBytes& keyId) {
@@ -115,7 +147,7 @@ TResult readBag(const PKCS12_SAFEBAG* bag, const char* pass, int passLength,
         case NID_pkcs8ShroudedKeyBag: {
             P8Ptr info(PKCS12_decrypt_skey(bag, pass, passLength));
             if (!info) {
-                return kLyXWrongPassword;
+                return decryptionFailure();
             }
             loose.key = adoptKey(EVP_PKCS82PKEY(info.get()));
             break;
@@ -173,7 +205,7 @@ TResult readSafes(PKCS12* p12, const char* pass, int passLength, std::vector<Loo
         } else if (type == NID_pkcs7_encrypted) {
             contents.reset(PKCS12_unpack_p7encdata(safe, pass, passLength));
             if (!contents) {
-                return kLyXWrongPassword;
+                return decryptionFailure();
             }
         } else {
             continue;
@@ -227,8 +259,10 @@ TResult assemble(std::vector<LooseBag>& bags, TLyXKeySet& keys) {
         if (bag.request) {
             for (TLyXKeyPurpose purpose : kKeyPurposes) {
                 auto& pending = keys.pendingOf(purpose);
-                if (bag.role == pendingRoleOf(purpose) && pending &&
-                    bag.request->getKeyID() == keyIdentifierOf(pending->key.key.get())) {
+                if (bag.role == pendingRoleOf(purpose) && pending) {
+                    if (bag.request->getKeyID() != keyIdentifierOf(pending->key.key.get())) {
+                        return kLyXKeyMismatch;
+                    }
                     pending->request = *bag.request;
                 }
             }
@@ -241,13 +275,20 @@ TResult assemble(std::vector<LooseBag>& bags, TLyXKeySet& keys) {
         bool placed = false;
         for (TLyXKeyPurpose purpose : kKeyPurposes) {
             auto& current = keys.currentOf(purpose);
-            if (bag.role == currentRoleOf(purpose) && current && sameKey(current->key.key, cert)) {
+            if (bag.role == currentRoleOf(purpose) && current) {
+                if (!sameKey(current->key.key, cert)) {
+                    return kLyXKeyMismatch;
+                }
                 current->certificate = cert;
                 placed = true;
             }
         }
         for (auto it = looseKeys.begin(); !placed && it != looseKeys.end(); ++it) {
             TLyXKeyPurpose purpose = purposeOfCert(cert);
+            const bool paired = !bag.keyId.empty() && bag.keyId == (*it)->keyId;
+            if (paired && !sameKey((*it)->key, cert)) {
+                return kLyXKeyMismatch;
+            }
             if (sameKey((*it)->key, cert) && !keys.currentOf(purpose)) {
                 keys.currentOf(purpose) = TLyXCurrentKey{{(*it)->key, {}}, cert};
                 looseKeys.erase(it);
@@ -334,10 +375,14 @@ TResult decodePkcs12(const void* data, std::size_t length, const std::string& pa
         ERR_clear_error();
         return kLyXNotContainer;
     }
+    loadLegacyProvider();
     // An empty password may have been applied as no password at all (NULL) by other tools.
     const char* pass = password.c_str();
     if (PKCS12_mac_present(p12.get())) {
         if (PKCS12_verify_mac(p12.get(), pass, -1) != 1) {
+            if (TResult code = decryptionFailure(); code != kLyXWrongPassword) {
+                return code;
+            }
             if (!password.empty() || PKCS12_verify_mac(p12.get(), nullptr, 0) != 1) {
                 ERR_clear_error();
                 return kLyXWrongPassword;

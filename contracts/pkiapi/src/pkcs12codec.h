@@ -20,7 +20,10 @@ namespace pkiapi {
 
 TResult encodePkcs12(const TLyXKeySet& keys, const std::string& password, TLyXBytes& out);
 // kLyXNotContainer for data that are not a PKCS#12 file (or hold nothing of a container),
-// kLyXWrongPassword when the password does not open it.
+// kLyXWrongPassword when the password does not open it, kLyXUnsupportedEncryption when it is
+// protected with an algorithm not available here (legacy RC2-40 files need OpenSSL's legacy
+// provider, loaded on first use), kLyXKeyMismatch when a certificate or request does not belong
+// to the key it is stored with.
 TResult decodePkcs12(const void* data, std::size_t length, const std::string& password,
                      TLyXKeySet& keys);
 

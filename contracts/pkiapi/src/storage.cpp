@@ -13,8 +13,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 
 namespace pkiapi {
 namespace {
@@ -88,6 +86,7 @@ class FileStorage : public TLyXStorage {
         // Through a symbolic link: the folder locked and the file compared are the container's.
         const TCString target = realFilePath(path_);
         FolderLock lock(target);
+        removeStaleTemporaries(target);
         // Another writer's commit (new keys, perhaps) must not be overwritten unseen.
         std::string onDisk;
         if (!expectedDigest_.empty() && readWholeFile(target, onDisk) &&
@@ -141,13 +140,13 @@ std::unique_ptr<TLyXStorage> makeFileStorage(const TCString& path) {
 
 TResult readFileContainer(const TCString& path, const TCString& password, TLyXKeySet& keys,
                           std::unique_ptr<TLyXStorage>& storage) {
-    std::ifstream file(path, std::ios::binary);
-    if (!fileExists(path) || !file) {
+    std::string image;
+    if (isErrorCode(readRegularFile(path, image))) {
         return kLyXFileRead;
     }
-    TLyXBytes image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        return kLyXFileRead;
+    {
+        FolderLock lock(realFilePath(path));
+        removeStaleTemporaries(path);
     }
     TResult code = decodePkcs12(image.data(), image.size(), password, keys);
     if (!isErrorCode(code)) {

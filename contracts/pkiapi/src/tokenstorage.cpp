@@ -5,8 +5,13 @@
 //   key pairs "lyx-draft"                   keys made inside an update, not yet committed
 //   certificates "lyx-sign", "lyx-ka"       the current certificates
 //   certificates "lyx-ca", "lyx-retired"    the other certificates
-// A commit creates the objects that are new and renames the keys before it destroys those that
-// went away, so an interrupted commit leaves the old container readable.
+//   data object "lyx-commit"               the commit record: the generation and every object of
+//                                           the key set it stands for
+// A commit creates the objects that are new, then the record of the new set (the switch: one
+// object creation, so either the old record or the new one names a complete set), then relabels
+// the keys and destroys the objects and the record of the old set. Loading takes the newest
+// record whose objects are all there; a container without a record (written by other means) is
+// read by its labels and gets its record with its first commit.
 #include "tokenstorage.h"
 
 #include "containerroles.h"
@@ -17,10 +22,13 @@
 #include <tokenstore/tokenstore.h>
 
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <sstream>
 
 namespace pkiapi {
 namespace {
@@ -31,6 +39,8 @@ constexpr const char* kRequestApplication = "lyx-request";
 constexpr const char* kKeyLabels[] = {kRoleSign, kRoleKa, kRoleNewSign, kRoleNewKa, kRoleDraft};
 constexpr const char* kCertificateLabels[] = {kRoleSign, kRoleKa, kRoleCa, kRoleRetired};
 constexpr std::size_t kDraftIdSize = 20;
+constexpr const char* kCommitLabel = "lyx-commit";
+constexpr const char* kCommitApplication = "lyx-commit";
 
 TCP11ObjectFilter filterOf(CK_OBJECT_CLASS objectClass, std::optional<TCString> label,
                            std::optional<TCP11Bytes> id = std::nullopt) {
@@ -110,6 +120,10 @@ TResult readCurrentKey(TCP11Token& token, TLyXKeyPurpose purpose,
         if (EVP_PKEY_eq(key->key.get(), X509_get0_pubkey(certs.at(i)->handle())) == 1) {
             current.certificate = *certs.at(i);
         }
+    }
+    // Certificates of the role, none of them for its key: not a container to work with.
+    if (certs.count() > 0 && !current.certificate) {
+        return kLyXKeyMismatch;
     }
     out = std::move(current);
     return 0;
@@ -195,44 +209,366 @@ std::map<TCP11Bytes, TCString> keyLabelsOf(const TLyXKeySet& keys) {
     return labels;
 }
 
+TCP11Bytes digestOf(const TCP11Bytes& value) {
+    TCP11Bytes digest(SHA256_DIGEST_LENGTH);
+    SHA256(value.data(), value.size(), digest.data());
+    return digest;
+}
+
+// "-" stands for no bytes, so that every field of a record line is a word.
+std::string hexField(const TCP11Bytes& bytes) {
+    return bytes.empty() ? "-" : hexText(bytes);
+}
+
+bool parseHexField(const std::string& text, TCP11Bytes& bytes) {
+    bytes.clear();
+    if (text == "-") {
+        return true;
+    }
+    if (text.size() % 2 != 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        char* end = nullptr;
+        const std::string pair = text.substr(i, 2);
+        const unsigned long value = std::strtoul(pair.c_str(), &end, 16);
+        if (*end != '\0') {
+            return false;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+    return true;
+}
+
+// One object of a committed key set: a key pair by its CKA_ID, a certificate or a request by
+// its value's digest.
+struct CommitEntry {
+    CK_OBJECT_CLASS objectClass;  // CKO_PRIVATE_KEY stands for the key pair
+    TCString role;
+    TCP11Bytes id;
+    TCP11Bytes digest;
+};
+
+struct CommitRecord {
+    unsigned long generation = 0;
+    std::vector<CommitEntry> entries;
+    CK_OBJECT_HANDLE handle = CK_INVALID_HANDLE;
+};
+
+std::vector<CommitEntry> commitEntriesOf(const TLyXKeySet& keys) {
+    std::vector<CommitEntry> entries;
+    for (const auto& [id, label] : keyLabelsOf(keys)) {
+        entries.push_back({CKO_PRIVATE_KEY, label, id, {}});
+    }
+    for (const ValueObject& object : valueObjectsOf(keys)) {
+        entries.push_back({object.objectClass, object.label, object.id, digestOf(object.der)});
+    }
+    return entries;
+}
+
+const char* kindOf(CK_OBJECT_CLASS objectClass) {
+    switch (objectClass) {
+        case CKO_PRIVATE_KEY:
+            return "key";
+        case CKO_CERTIFICATE:
+            return "certificate";
+        default:
+            return "request";
+    }
+}
+
+TCP11Bytes commitText(unsigned long generation, const std::vector<CommitEntry>& entries) {
+    std::string text = "generation " + std::to_string(generation) + "\n";
+    for (const CommitEntry& entry : entries) {
+        text += std::string(kindOf(entry.objectClass)) + " " + entry.role + " " +
+                hexField(entry.id) + " " + hexField(entry.digest) + "\n";
+    }
+    return TCP11Bytes(text.begin(), text.end());
+}
+
+bool parseCommit(const TCP11Bytes& value, CommitRecord& record) {
+    std::istringstream lines(std::string(value.begin(), value.end()));
+    std::string word;
+    if (!(lines >> word) || word != "generation" || !(lines >> record.generation)) {
+        return false;
+    }
+    std::string kind, role, id, digest;
+    while (lines >> kind >> role >> id >> digest) {
+        CommitEntry entry{kind == "key"           ? CKO_PRIVATE_KEY
+                          : kind == "certificate" ? CKO_CERTIFICATE
+                                                  : CKO_DATA,
+                          role,
+                          {},
+                          {}};
+        if ((kind != "key" && kind != "certificate" && kind != "request") ||
+            !parseHexField(id, entry.id) || !parseHexField(digest, entry.digest)) {
+            return false;
+        }
+        record.entries.push_back(std::move(entry));
+    }
+    return lines.eof();
+}
+
+// The commit records on the token, newest first; records that do not parse are left out.
+TResult readCommits(TCP11Token& token, std::vector<CommitRecord>& records) {
+    TCP11ObjectFilter filter = filterOf(CKO_DATA, kCommitLabel);
+    filter.application = kCommitApplication;
+    std::vector<CK_OBJECT_HANDLE> found;
+    if (TResult code = token.findObjects(filter, found); isErrorCode(code)) {
+        return code;
+    }
+    for (CK_OBJECT_HANDLE object : found) {
+        TCP11Bytes value;
+        CommitRecord record;
+        record.handle = object;
+        if (!isErrorCode(token.readValue(object, value)) && parseCommit(value, record)) {
+            records.push_back(std::move(record));
+        }
+    }
+    std::sort(records.begin(), records.end(), [](const CommitRecord& a, const CommitRecord& b) {
+        return a.generation > b.generation;
+    });
+    return 0;
+}
+
+// A certificate or request object of the container on the token.
+struct StoredValue {
+    CK_OBJECT_HANDLE handle;
+    CK_OBJECT_CLASS objectClass;
+    TCString label;
+    TCP11Bytes der;
+    TCP11Bytes digest;
+};
+
+TResult readStoredValues(TCP11Token& token, std::vector<StoredValue>& values) {
+    auto collect = [&token, &values](const TCP11ObjectFilter& filter) -> TResult {
+        std::vector<CK_OBJECT_HANDLE> found;
+        if (TResult code = token.findObjects(filter, found); isErrorCode(code)) {
+            return code;
+        }
+        for (CK_OBJECT_HANDLE object : found) {
+            StoredValue value{object, *filter.objectClass, *filter.label, {}, {}};
+            if (TResult code = token.readValue(object, value.der); isErrorCode(code)) {
+                return code;
+            }
+            value.digest = digestOf(value.der);
+            values.push_back(std::move(value));
+        }
+        return 0;
+    };
+    for (const char* label : kCertificateLabels) {
+        if (TResult code = collect(filterOf(CKO_CERTIFICATE, label)); isErrorCode(code)) {
+            return code;
+        }
+    }
+    for (const char* label : {kRoleNewSign, kRoleNewKa}) {
+        if (TResult code = collect(requestFilterOf(label)); isErrorCode(code)) {
+            return code;
+        }
+    }
+    return 0;
+}
+
+// The value object an entry names, or null. The value decides: a certificate written by other
+// means may carry another CKA_ID.
+const StoredValue* findStoredValue(const std::vector<StoredValue>& values,
+                                   const CommitEntry& entry) {
+    auto found = std::find_if(values.begin(), values.end(), [&entry](const StoredValue& value) {
+        return value.objectClass == entry.objectClass && value.digest == entry.digest;
+    });
+    return found == values.end() ? nullptr : &*found;
+}
+
+std::optional<TLyXKeyPurpose> purposeOfRole(const TCString& role, bool pending) {
+    for (TLyXKeyPurpose purpose : kKeyPurposes) {
+        if (role == (pending ? pendingRoleOf(purpose) : currentRoleOf(purpose))) {
+            return purpose;
+        }
+    }
+    return std::nullopt;
+}
+
+// The key set a commit record names; kLyXTokenNoContainer when one of its objects is missing.
+TResult readCommittedSet(TCP11Token& token, const CommitRecord& record,
+                         const std::vector<StoredValue>& values, TLyXKeySet& keys) {
+    TLyXKeySet loaded;
+    std::array<std::optional<TLyXKey>, 2> pendingKeys;
+    for (const CommitEntry& entry : record.entries) {
+        if (entry.objectClass != CKO_PRIVATE_KEY) {
+            continue;
+        }
+        CK_OBJECT_HANDLE privateKey = CK_INVALID_HANDLE;
+        TLyXKey key;
+        key.tokenId = entry.id;
+        if (token.findObject(filterOf(CKO_PRIVATE_KEY, std::nullopt, entry.id), privateKey) != 0 ||
+            isErrorCode(readPublicKey(token, entry.id, key.key))) {
+            return kLyXTokenNoContainer;
+        }
+        if (auto purpose = purposeOfRole(entry.role, false)) {
+            loaded.currentOf(*purpose) = TLyXCurrentKey{key, {}};
+        } else if (auto pendingPurpose = purposeOfRole(entry.role, true)) {
+            pendingKeys[static_cast<int>(*pendingPurpose)] = key;
+        } else {
+            return kLyXTokenNoContainer;
+        }
+    }
+    for (const CommitEntry& entry : record.entries) {
+        if (entry.objectClass == CKO_PRIVATE_KEY) {
+            continue;
+        }
+        const StoredValue* value = findStoredValue(values, entry);
+        if (value == nullptr) {
+            return kLyXTokenNoContainer;
+        }
+        if (entry.objectClass == CKO_DATA) {
+            auto purpose = purposeOfRole(entry.role, true);
+            TLyXSignedReq request;
+            if (!purpose || !pendingKeys[static_cast<int>(*purpose)] ||
+                isErrorCode(request.fromDER(value->der.data(), value->der.size()))) {
+                return kLyXTokenNoContainer;
+            }
+            if (EVP_PKEY_eq(pendingKeys[static_cast<int>(*purpose)]->key.get(),
+                            X509_REQ_get0_pubkey(request.request().handle())) != 1) {
+                return kLyXKeyMismatch;
+            }
+            loaded.pendingOf(*purpose) =
+                TLyXPendingKey{*pendingKeys[static_cast<int>(*purpose)], request};
+            continue;
+        }
+        TLyX509 cert;
+        if (isErrorCode(cert.fromDER(value->der.data(), value->der.size()))) {
+            return kLyXTokenNoContainer;
+        }
+        if (entry.role == kRoleCa) {
+            loaded.certificates.addCopy(cert);
+        } else if (entry.role == kRoleRetired) {
+            loaded.retired.addCopy(cert);
+        } else if (auto purpose = purposeOfRole(entry.role, false);
+                   purpose && loaded.currentOf(*purpose)) {
+            if (EVP_PKEY_eq(loaded.currentOf(*purpose)->key.key.get(),
+                            X509_get0_pubkey(cert.handle())) != 1) {
+                return kLyXKeyMismatch;
+            }
+            loaded.currentOf(*purpose)->certificate = cert;
+        } else {
+            return kLyXTokenNoContainer;
+        }
+    }
+    // A new key waits with its request; one without it is not part of the set.
+    for (TLyXKeyPurpose purpose : kKeyPurposes) {
+        if (pendingKeys[static_cast<int>(purpose)] && !loaded.pendingOf(purpose)) {
+            return kLyXTokenNoContainer;
+        }
+    }
+    keys = std::move(loaded);
+    return 0;
+}
+
+// The container by the labels of its objects (a token without a commit record).
+TResult readLabelledSet(TCP11Token& token, TLyXKeySet& keys) {
+    TLyXKeySet loaded;
+    for (TLyXKeyPurpose purpose : kKeyPurposes) {
+        if (TResult code = readCurrentKey(token, purpose, loaded.currentOf(purpose));
+            isErrorCode(code)) {
+            return code;
+        }
+        if (TResult code = readPendingKey(token, purpose, loaded.pendingOf(purpose));
+            isErrorCode(code)) {
+            return code;
+        }
+    }
+    if (TResult code = readCertificates(token, kRoleCa, loaded.certificates); isErrorCode(code)) {
+        return code;
+    }
+    if (TResult code = readCertificates(token, kRoleRetired, loaded.retired); isErrorCode(code)) {
+        return code;
+    }
+    keys = std::move(loaded);
+    return 0;
+}
+
+// The newest committed set whose objects are all there, else the labelled one.
+TResult readTokenSet(TCP11Token& token, TLyXKeySet& keys) {
+    std::vector<CommitRecord> records;
+    std::vector<StoredValue> values;
+    if (TResult code = readCommits(token, records); isErrorCode(code)) {
+        return code;
+    }
+    if (!records.empty()) {
+        if (TResult code = readStoredValues(token, values); isErrorCode(code)) {
+            return code;
+        }
+    }
+    for (const CommitRecord& record : records) {
+        if (readCommittedSet(token, record, values, keys) == 0) {
+            return 0;
+        }
+    }
+    return readLabelledSet(token, keys);
+}
+
 class TokenStorage : public TLyXStorage {
   public:
-    TokenStorage(TCString path, std::unique_ptr<TCP11Token> token)
-        : path_(std::move(path)), token_(std::move(token)) {}
+    TokenStorage(TCString path, std::unique_ptr<TCP11Token> token, TLyXKeySet stored)
+        : path_(std::move(path)), token_(std::move(token)), stored_(std::move(stored)) {}
 
     bool isFile() const override { return false; }
     TCString location() const override { return path_; }
 
     TResult write(const TLyXKeySet& keys, const TCString&) override {
         TCP11ProgressScope progress("Запись контейнера ключей на носитель");
-        std::vector<CK_OBJECT_HANDLE> before;
-        for (const char* label : kCertificateLabels) {
-            if (TResult code = collect(filterOf(CKO_CERTIFICATE, label), before);
+        std::vector<CommitRecord> records;
+        std::vector<StoredValue> values;
+        if (TResult code = readCommits(*token_, records); isErrorCode(code)) {
+            return code;
+        }
+        if (TResult code = readStoredValues(*token_, values); isErrorCode(code)) {
+            return code;
+        }
+        // A container read by its labels first gets the record of what it holds: the new
+        // objects below must not join the old set while the new one is not complete.
+        if (records.empty()) {
+            CommitRecord adopted;
+            adopted.generation = 1;
+            if (TResult code =
+                    createCommit(adopted.generation, commitEntriesOf(stored_), adopted.handle);
                 isErrorCode(code)) {
                 return code;
             }
+            records.push_back(adopted);
         }
-        for (const char* label : {kRoleNewSign, kRoleNewKa}) {
-            if (TResult code = collect(requestFilterOf(label), before); isErrorCode(code)) {
-                return code;
-            }
-        }
+        std::vector<CK_OBJECT_HANDLE> kept;
         for (const ValueObject& object : valueObjectsOf(keys)) {
-            TResult code = object.objectClass == CKO_DATA
-                               ? token_->createData(object.label, kRequestApplication, object.der)
-                               : token_->createCertificate(object.label, object.id, object.der);
-            if (isErrorCode(code)) {
+            if (TResult code = keepOrCreate(object, values, kept); isErrorCode(code)) {
                 return code;
             }
         }
-        std::vector<CK_OBJECT_HANDLE> unused;
-        if (TResult code = relabelKeys(keyLabelsOf(keys), unused); isErrorCode(code)) {
+        CK_OBJECT_HANDLE record = CK_INVALID_HANDLE;
+        if (TResult code =
+                createCommit(records.front().generation + 1, commitEntriesOf(keys), record);
+            isErrorCode(code)) {
             return code;
         }
-        before.insert(before.end(), unused.begin(), unused.end());
-        for (CK_OBJECT_HANDLE old : before) {
-            if (TResult code = token_->destroyObject(old); isErrorCode(code)) {
-                return code;
+        // The new set is the container now. What follows tidies the token; what it leaves
+        // undone the next commit does, and a load is not misled by it.
+        stored_ = keys;
+        std::vector<CK_OBJECT_HANDLE> unused;
+        if (isErrorCode(relabelKeys(keyLabelsOf(keys), unused))) {
+            return 0;
+        }
+        std::vector<CK_OBJECT_HANDLE> replaced;
+        for (const CommitRecord& old : records) {
+            replaced.push_back(old.handle);
+        }
+        for (const StoredValue& value : values) {
+            if (std::find(kept.begin(), kept.end(), value.handle) == kept.end()) {
+                replaced.push_back(value.handle);
+            }
+        }
+        replaced.insert(replaced.end(), unused.begin(), unused.end());
+        for (CK_OBJECT_HANDLE old : replaced) {
+            if (isErrorCode(token_->destroyObject(old))) {
+                return 0;
             }
         }
         return 0;
@@ -309,11 +645,27 @@ class TokenStorage : public TLyXStorage {
         return token_->findObject(filterOf(CKO_PRIVATE_KEY, std::nullopt, key.tokenId), privateKey);
     }
 
-    TResult collect(const TCP11ObjectFilter& filter, std::vector<CK_OBJECT_HANDLE>& handles) {
-        std::vector<CK_OBJECT_HANDLE> found;
-        TResult code = token_->findObjects(filter, found);
-        handles.insert(handles.end(), found.begin(), found.end());
-        return code;
+    TResult createCommit(unsigned long generation, const std::vector<CommitEntry>& entries,
+                         CK_OBJECT_HANDLE& created) {
+        return token_->createData(kCommitLabel, kCommitApplication, commitText(generation, entries),
+                                  &created);
+    }
+
+    // An object of the new set that the token holds already is kept; another one is made.
+    TResult keepOrCreate(const ValueObject& object, const std::vector<StoredValue>& values,
+                         std::vector<CK_OBJECT_HANDLE>& kept) {
+        const TCP11Bytes digest = digestOf(object.der);
+        for (const StoredValue& value : values) {
+            if (value.objectClass == object.objectClass && value.label == object.label &&
+                value.digest == digest &&
+                std::find(kept.begin(), kept.end(), value.handle) == kept.end()) {
+                kept.push_back(value.handle);
+                return 0;
+            }
+        }
+        return object.objectClass == CKO_DATA
+                   ? token_->createData(object.label, kRequestApplication, object.der)
+                   : token_->createCertificate(object.label, object.id, object.der);
     }
 
     // Gives every key object of the container the label of its role; unused receives the key
@@ -349,6 +701,7 @@ class TokenStorage : public TLyXStorage {
 
     TCString path_;
     std::unique_ptr<TCP11Token> token_;
+    TLyXKeySet stored_;  // the set the token holds, as last read or committed
 };
 
 TResult openToken(const TCString& path, const TCString& pin, std::unique_ptr<TCP11Token>& token) {
@@ -380,28 +733,15 @@ TResult loadTokenContainer(const TCString& path, const TCString& pin, TLyXKeySet
         return code;
     }
     TLyXKeySet loaded;
-    for (TLyXKeyPurpose purpose : kKeyPurposes) {
-        if (TResult code = readCurrentKey(*token, purpose, loaded.currentOf(purpose));
-            isErrorCode(code)) {
-            return code;
-        }
-        if (TResult code = readPendingKey(*token, purpose, loaded.pendingOf(purpose));
-            isErrorCode(code)) {
-            return code;
-        }
-    }
-    if (TResult code = readCertificates(*token, kRoleCa, loaded.certificates); isErrorCode(code)) {
-        return code;
-    }
-    if (TResult code = readCertificates(*token, kRoleRetired, loaded.retired); isErrorCode(code)) {
+    if (TResult code = readTokenSet(*token, loaded); isErrorCode(code)) {
         return code;
     }
     if (!loaded.currentOf(TLyXKeyPurpose::signature) &&
         !loaded.currentOf(TLyXKeyPurpose::keyAgreement)) {
         return kLyXTokenNoContainer;
     }
-    keys = std::move(loaded);
-    storage = std::make_unique<TokenStorage>(path, std::move(token));
+    keys = loaded;
+    storage = std::make_unique<TokenStorage>(path, std::move(token), std::move(loaded));
     return 0;
 }
 
@@ -417,8 +757,8 @@ TResult cleanTokenContainer(const TCString& path, const TCString& pin) {
     if (TResult code = openToken(path, pin, token); isErrorCode(code)) {
         return code;
     }
-    for (const char* label :
-         {kRoleSign, kRoleKa, kRoleNewSign, kRoleNewKa, kRoleDraft, kRoleCa, kRoleRetired}) {
+    for (const char* label : {kRoleSign, kRoleKa, kRoleNewSign, kRoleNewKa, kRoleDraft, kRoleCa,
+                              kRoleRetired, kCommitLabel}) {
         TCP11ObjectFilter filter;
         filter.label = label;
         if (TResult code = token->destroyObjects(filter); isErrorCode(code)) {

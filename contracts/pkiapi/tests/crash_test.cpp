@@ -2,9 +2,13 @@
 #include "containerfixture.h"
 #include "storage.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
 
 namespace {
 
@@ -36,7 +40,42 @@ int changeInChild(const std::string& path, int stage) {
     return status;
 }
 
-class CrashTest : public ContainerFixture {};
+class CrashTest : public ContainerFixture {
+  protected:
+    // A commit that dies in the middle of writing its temporary file: the write past the file
+    // size limit kills it (SIGXFSZ). The child's wait status.
+    static int commitKilledWhileWriting(const std::string& path) {
+        const std::size_t size = testpki::readFile(path).size();
+        pid_t child = fork();
+        if (child == 0) {
+            rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            TLyX509Csp csp;
+            if (csp.load(path, kPassword) != 0) {
+                _exit(3);
+            }
+            rlimit limit{size / 2, size / 2};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            csp.changePassword(kPassword, kNewPassword);
+            _exit(4);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    }
+
+    // The files beside the container that carry its name.
+    std::vector<std::string> temporariesOf(const std::string& path) const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+            const std::string name = entry.path().string();
+            if (name != path && name.rfind(path + ".", 0) == 0) {
+                found.push_back(name);
+            }
+        }
+        return found;
+    }
+};
 
 TEST_F(CrashTest, KilledWriterLeavesTheOldOrTheNewContainer) {
     struct Case {
@@ -97,6 +136,31 @@ TEST_F(CrashTest, KillAtAnArbitraryMomentOfRepeatedCommits) {
     TLyX509Csp csp;
     ASSERT_EQ(csp.load(path, kPassword), 0u);
     EXPECT_EQ(csp.reqCount(), 2);
+}
+
+TEST_F(CrashTest, KilledCommitsTemporaryFileIsOwnerOnlyAndRemovedByTheNextLoadOrCommit) {
+    const std::string path = makeContainer("killed", 5);
+    const std::string before = testpki::readFile(path);
+    int status = commitKilledWhileWriting(path);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    std::vector<std::string> left = temporariesOf(path);
+    ASSERT_EQ(left.size(), 1u);
+    struct stat info {};
+    ASSERT_EQ(stat(left[0].c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u) << "never readable by others";
+    EXPECT_EQ(testpki::readFile(path), before);
+
+    TLyX509Csp csp;
+    ASSERT_EQ(csp.load(path, kPassword), 0u);
+    EXPECT_TRUE(temporariesOf(path).empty()) << "the load removes it";
+
+    status = commitKilledWhileWriting(path);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    ASSERT_EQ(temporariesOf(path).size(), 1u);
+    ASSERT_EQ(csp.changePassword(kPassword, kNewPassword), 0u);
+    EXPECT_TRUE(temporariesOf(path).empty()) << "the next commit removes it";
+    TLyX509Csp reloaded;
+    EXPECT_EQ(reloaded.load(path, kNewPassword), 0u);
 }
 
 }  // namespace

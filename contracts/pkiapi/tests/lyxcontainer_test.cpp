@@ -1,13 +1,16 @@
 // The lyx-container tool as people and scripts use it: a demo, a look inside a container, key
 // change requests issued by the demo CA and installed with the library.
 #include "containerfixture.h"
+#include "pkcs12codec.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -184,6 +187,96 @@ TEST(LyxContainerToolUsageTest, HelpAndUnknownCommands) {
         EXPECT_EQ(run.status, c.status) << c.arguments;
         EXPECT_NE(run.output.find("lyx-container demo"), std::string::npos) << c.arguments;
     }
+}
+
+// Paths that name no readable file, wherever the tool reads one: a code and a message, never an
+// abort, and nothing written.
+TEST_F(LyxContainerToolTest, BadPathsEndInTheReadFailureCodeAndWriteNothing) {
+    namespace fs = std::filesystem;
+    const std::string bad = dir_.file("bad");
+    fs::create_directory(bad);
+    fs::create_directory(bad + "/папка.rq7");
+    ASSERT_EQ(mkfifo((bad + "/fifo.rq7").c_str(), 0600), 0);
+    fs::create_symlink(bad + "/loop-b.rq7", bad + "/loop-a.rq7");
+    fs::create_symlink(bad + "/loop-a.rq7", bad + "/loop-b.rq7");
+    { std::ofstream(bad + "/oversized.rq7"); }  // sparse: costs no disk space
+    fs::resize_file(bad + "/oversized.rq7", 64u * 1024u * 1024u);
+    const std::vector<std::string> paths = {bad + "/папка.rq7",   bad + "/fifo.rq7",
+                                            "/dev/zero",          bad + "/loop-a.rq7",
+                                            bad + "/missing.rq7", bad + "/oversized.rq7"};
+    const std::string due = demoFile("due.pfx");
+    const std::string caOptions =
+        "--ca " + quoted(demoFile("demo-ca.pfx")) + " --ca-password-file ";
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+            names.push_back(entry.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    // The right password in the variable: a named password file must not fall back to it.
+    PasswordVariable variable(demoPassword(demo_.output, due));
+    for (const std::string& path : paths) {
+        for (const std::string& arguments :
+             {"show " + quoted(path), "show " + quoted(due) + " --password-file " + quoted(path),
+              "issue " + caOptions + quoted(demoFile("demo-ca.pass")) + " " + quoted(path),
+              "issue " + caOptions + quoted(path) + " " + quoted(demoFile("due.rq7"))}) {
+            SCOPED_TRACE(arguments);
+            const ToolRun run = runTool(arguments);
+            EXPECT_EQ(run.status, 1) << run.output;
+            EXPECT_NE(run.output.find("(0xC0800002)"), std::string::npos) << run.output;
+        }
+    }
+    EXPECT_EQ(listing(), before);
+}
+
+TEST_F(LyxContainerToolTest, LegacyFileOpensAndWithoutTheLegacyProviderIsNotSupported) {
+    testpki::Issued holder = testpki::makeCert({.commonName = "Holder legacy"});
+    testpki::writePem(dir_.file("holder.pem"), holder.cert.get());
+    testpki::writePemKey(dir_.file("holder.key"), holder.key.get());
+    const std::string passwordFile = dir_.file("legacy.pass");
+    testpki::writeFile(passwordFile, "пароль экспорта\n");
+    const std::string legacy = dir_.file("legacy.pfx");
+    std::string output;
+    ASSERT_EQ(testpki::runOpenssl("pkcs12 -export -legacy -in " + dir_.file("holder.pem") +
+                                      " -inkey " + dir_.file("holder.key") + " -out " + legacy +
+                                      " -passout file:" + passwordFile,
+                                  &output),
+              0)
+        << output;
+    const std::string show = "show " + quoted(legacy) + " --password-file " + quoted(passwordFile);
+    const ToolRun opened = runTool(show);
+    EXPECT_EQ(opened.status, 0) << opened.output;
+    EXPECT_NE(opened.output.find("Holder legacy"), std::string::npos) << opened.output;
+
+    // OpenSSL finds no providers in an empty folder: RC2 is not available.
+    const std::string noModules = dir_.file("no-modules");
+    std::filesystem::create_directory(noModules);
+    setenv("OPENSSL_MODULES", noModules.c_str(), 1);
+    const ToolRun refused = runTool(show);
+    unsetenv("OPENSSL_MODULES");
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("(0xC080020D)"), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find("0xC0800201"), std::string::npos) << "not a wrong password";
+}
+
+TEST_F(LyxContainerToolTest, KeyThatDoesNotMatchItsCertificateIsRefused) {
+    testpki::Issued holder = testpki::makeCert({.commonName = "Holder"});
+    testpki::Issued other = testpki::makeCert({.commonName = "Other"});
+    pkiapi::TLyXKeySet keys;
+    EVP_PKEY_up_ref(holder.key.get());
+    keys.currentOf(pkiapi::TLyXKeyPurpose::signature) =
+        pkiapi::TLyXCurrentKey{{pkiapi::adoptKey(holder.key.get()), {}}, other.lyx()};
+    pkiapi::TLyXBytes image;
+    ASSERT_EQ(pkiapi::encodePkcs12(keys, "пароль", image), 0u);
+    const std::string path = dir_.file("mismatch.pfx");
+    testcontainer::writeBytes(path, image);
+    PasswordVariable variable("пароль");
+    const ToolRun shown = runTool("show " + quoted(path));
+    EXPECT_EQ(shown.status, 1) << shown.output;
+    EXPECT_NE(shown.output.find("(0xC0800209)"), std::string::npos) << shown.output;
 }
 
 }  // namespace

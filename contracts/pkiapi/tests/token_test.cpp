@@ -167,6 +167,33 @@ TEST_F(TokenContainerTest, LoadsWithTheRightPinAndRefusesAWrongOneUntouched) {
     EXPECT_EQ(tokenObjects(), before);
 }
 
+TEST_F(TokenContainerTest, CertificateOfAnotherKeyIsRefused) {
+    {
+        TCP11Slot slot;
+        ASSERT_TRUE(findSlot("holder", slot));
+        TCP11Token token;
+        ASSERT_EQ(token.startSession(slot, true), 0u);
+        ASSERT_EQ(token.login(kUserPin, false), 0u);
+        TCP11ObjectFilter filter;
+        filter.objectClass = CKO_CERTIFICATE;
+        filter.label = "lyx-sign";
+        CK_OBJECT_HANDLE stored = CK_INVALID_HANDLE;
+        ASSERT_EQ(token.findObject(filter, stored), 0u);
+        TCP11Bytes id;
+        ASSERT_EQ(token.readId(stored, id), 0u);
+        ASSERT_EQ(token.destroyObject(stored), 0u);
+        pkicore::EvpPkeyPtr stranger = makeLyXKeyPair();
+        const std::vector<unsigned char> der =
+            certificateFor({.commonName = "Token holder", .profile = 1}, stranger.get());
+        ASSERT_EQ(token.createCertificate("lyx-sign", id, TCP11Bytes(der.begin(), der.end())), 0u);
+    }
+    const auto before = tokenObjects();
+    TLyX509Csp csp;
+    EXPECT_EQ(csp.load(path_, kUserPin), kLyXKeyMismatch);
+    EXPECT_TRUE(csp.empty());
+    EXPECT_EQ(tokenObjects(), before);
+}
+
 // The sessions of one token share their login: it must check each PIN and outlive each holder.
 TEST_F(TokenContainerTest, ContainersOfOneTokenShareTheLoginSoundly) {
     auto first = std::make_unique<TLyX509Csp>();
@@ -253,7 +280,9 @@ TEST_F(TokenContainerTest, KeyChangeEndToEndInsideAnUpdateBracket) {
     EXPECT_EQ(countLabelled(installed, "lyx-retired"), 1u);
     EXPECT_EQ(countLabelled(installed, "lyx-new-sign"), 0u);
     EXPECT_EQ(countLabelled(installed, "lyx-new-ka"), 3u);
-    EXPECT_EQ(installed.size(), before.size() + 1 + 3);
+    // The new certificate, the new key-agreement pair with its request, and the commit record.
+    EXPECT_EQ(countLabelled(installed, "lyx-commit"), 1u);
+    EXPECT_EQ(installed.size(), before.size() + 1 + 3 + 1);
 }
 
 TEST_F(TokenContainerTest, CancelLeavesTheTokenUnchanged) {

@@ -45,7 +45,7 @@ TResult derFromFileContent(std::string_view content, std::string& der) {
 }
 
 TResult readFileContent(const std::string& path, std::string& content) {
-    return readWholeFile(path, content) ? kResultOk : kLyXFileRead;
+    return isErrorCode(readRegularFile(path, content)) ? kLyXFileRead : kResultOk;
 }
 
 TResult readDerFile(const std::string& path, std::string& der) {

@@ -153,11 +153,10 @@ TResult makeSignedReq(const TLyX509Req& request, EVP_PKEY* confirmingKey,
                         CMS_BINARY | CMS_NOSMIMECAP));
     if (!cms)
         return kLyXCryptoFailure;
-    unsigned char* der = nullptr;
-    int length = i2d_CMS_ContentInfo(cms.get(), &der);
-    OsslBytes owned(der);
-    if (length <= 0)
-        return kLyXCryptoFailure;
-    return out.fromDER(der, static_cast<std::size_t>(length)) == kResultOk ? kResultOk
-                                                                           : kLyXCryptoFailure;
+    // The parts are at hand: decoding the output again would only decode the same keys again.
+    out.mutableCerts().clear();
+    out.mutableCerts().addCopy(confirmingCert);
+    out.request_ = request;
+    out.cms_ = std::move(cms);
+    return kResultOk;
 }

@@ -100,9 +100,11 @@ TResult TLyX509List::fromBin(const void* data, std::size_t length) {
 
 std::vector<unsigned char> TLyX509List::toP7() const {
     Pkcs7Ptr pkcs7(PKCS7_new());
-    if (!pkcs7 || PKCS7_set_type(pkcs7.get(), NID_pkcs7_signed) != 1 ||
-        PKCS7_content_new(pkcs7.get(), NID_pkcs7_data) != 1)
+    if (!pkcs7 || PKCS7_set_type(pkcs7.get(), NID_pkcs7_signed) != 1)
         return {};
+    // Certificates only: the content is typed as data but absent (RFC 5652, 5.1), as OpenSSL
+    // writes it; PKCS7_content_new would add an empty eContent.
+    pkcs7->d.sign->contents->type = OBJ_nid2obj(NID_pkcs7_data);
     for (const auto& item : items_)
         if (item->handle() && PKCS7_add_certificate(pkcs7.get(), item->handle()) != 1)
             return {};

@@ -43,18 +43,15 @@ bool addAttribute(X509_REQ* request, const char* oid, int type, const void* valu
 
 TLyX509Req::TLyX509Req() : TLyX509Base(lyxClassRequest) {}
 
-TLyX509Req::TLyX509Req(const TLyX509Req& other)
-    : TLyX509Base(other), req_(other.req_ ? X509_REQ_dup(other.req_.get()) : nullptr) {}
+TLyX509Req::TLyX509Req(const TLyX509Req& other) = default;
 
-TLyX509Req& TLyX509Req::operator=(const TLyX509Req& other) {
-    if (this == &other)
-        return *this;
-    TLyX509Base::operator=(other);
-    req_.reset(other.req_ ? X509_REQ_dup(other.req_.get()) : nullptr);
-    return *this;
-}
+TLyX509Req& TLyX509Req::operator=(const TLyX509Req& other) = default;
 
 TLyX509Req::~TLyX509Req() = default;
+
+void TLyX509Req::assign(X509_REQ* request) {
+    req_.reset(request, X509_REQ_free);
+}
 
 TResult TLyX509Req::fromDER(const void* der, std::size_t length) {
     req_ = decodeWholeDer<X509ReqPtr>(d2i_X509_REQ, der, length);

@@ -316,6 +316,25 @@ TEST_F(ChainTest, BundleMadeByOpensslIsReadInAnyOrderAndWrittenBack) {
     EXPECT_EQ(TLyX509List().writeP7(dir.file("none/x.p7b"), false), kLyXFileWrite);
 }
 
+TEST_F(ChainTest, CertificatesOnlyBundleCarriesNoEContent) {
+    Issued root = testpki::makeCert({.commonName = "Root", .ca = true});
+    Issued leaf = testpki::makeCert({.commonName = "Leaf"}, &root);
+    std::string rootPem = dir.file("root.pem"), leafPem = dir.file("leaf.pem");
+    testpki::writePem(rootPem, root.cert.get());
+    testpki::writePem(leafPem, leaf.cert.get());
+    TLyX509List list;
+    list.add(std::make_unique<TLyX509>(leaf.cert.get()));
+    list.add(std::make_unique<TLyX509>(root.cert.get()));
+    std::string ours = dir.file("ours.p7b"), theirs = dir.file("theirs.p7b"), output;
+    ASSERT_EQ(list.writeP7(ours, false), kResultOk);
+    ASSERT_EQ(runOpenssl("cms -cmsout -print -inform DER -in " + ours, &output), 0) << output;
+    EXPECT_NE(output.find("eContent: <ABSENT>"), std::string::npos) << output;
+    ASSERT_EQ(runOpenssl("crl2pkcs7 -nocrl -certfile " + leafPem + " -certfile " + rootPem +
+                         " -outform DER -out " + theirs),
+              0);
+    EXPECT_EQ(testpki::readFile(ours), testpki::readFile(theirs));
+}
+
 TEST_F(ChainTest, GivenTrustedRootsReplaceTheChainsOwn) {
     Issued root = testpki::makeCert({.commonName = "Root", .ca = true});
     Issued stranger = testpki::makeCert({.commonName = "Stranger", .ca = true});

@@ -258,12 +258,13 @@ TEST_F(ObjectsTest, DisplayTexts) {
 }
 
 TEST_F(ObjectsTest, FacilityTextsReachBaselib) {
+    // 0xC0800201: one of the key-container library's own codes, which this library has no text for.
     ASSERT_EQ(LyX_RegisterFacilityTexts([](TResult code) -> TCString {
-                  return code == kLyXNoKeys ? "container text" : "";
+                  return code == 0xC0800201u ? "container text" : "";
               }),
               kResultOk);
     EXPECT_EQ(BLIB_GetTextMessage(kLyXChainBroken), pkicoreCodeText(kLyXChainBroken));
-    EXPECT_EQ(BLIB_GetTextMessage(kLyXNoKeys), "container text");
+    EXPECT_EQ(BLIB_GetTextMessage(0xC0800201u), "container text");
     EXPECT_EQ(BLIB_GetTextMessage(kLyXUnknownMacro), pkicoreCfgCodeText(kLyXUnknownMacro));
     EXPECT_EQ(BLIB_GetFacilityCaption(kLyXRevoked), "Библиотека PKI");
     BLIB_RemoveFacilityMessages(kLyXFacility);

@@ -1,12 +1,13 @@
 // Module paths per media type and the default start password.
 #include "tokenstore/settings.h"
 
+#include <baselib/files.h>
+
 #include <openssl/crypto.h>
 
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -38,16 +39,6 @@ TCString installedSoftHsmModule() {
         }
     }
     return {};
-}
-
-TCString readFirstLine(const char* path) {
-    std::ifstream in(path);
-    TCString line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line;
 }
 
 }  // namespace
@@ -96,7 +87,8 @@ TCString getCTXDef_p() {
         }
     }
     if (const char* file = std::getenv("LYX_CTX_DEF_PIN_FILE"); file != nullptr && *file != '\0') {
-        return readFirstLine(file);
+        TCString pin;
+        return isErrorCode(readPasswordFile(file, pin)) ? TCString() : pin;
     }
     return {};
 }

@@ -25,8 +25,24 @@ TCString extractDirectory(std::string_view path);
 // True when the path names something that exists and is not a folder.
 bool fileExists(std::string_view path);
 
-// The whole content of a file, read in one go; false when it cannot be opened or read.
+// The largest file the libraries read whole: far above any container, request, certificate,
+// password or configuration file, and small enough that a wrong path cannot exhaust memory.
+constexpr std::size_t kMaxReadFileSize = 8u * 1024u * 1024u;
+
+// The whole content of a regular file (symbolic links followed) of at most maxSize bytes. 0,
+// kErrFileNotFound (nothing at the path) or kErrFileRead (a folder, FIFO, device or socket, a
+// link loop, no permission, a file above maxSize, a read error); content is changed only on
+// success. Opening never blocks (a FIFO without a writer is refused, not waited on).
+TResult readRegularFile(std::string_view path, std::string& content,
+                        std::size_t maxSize = kMaxReadFileSize);
+// readRegularFile with the default limit; false on any failure.
 bool readWholeFile(const std::string& path, std::string& content);
+
+// The largest password file read.
+constexpr std::size_t kMaxPasswordFileSize = 64u * 1024u;
+// The first line of a password file (without its line end), read as readRegularFile does with
+// the limit kMaxPasswordFileSize and with its codes; the bytes read are wiped from memory.
+TResult readPasswordFile(std::string_view path, TCString& secret);
 
 // openFile modes.
 constexpr int kOpenRead = 0;       // an existing file, for reading
@@ -44,12 +60,18 @@ bool closeFile(int handle);
 // The file a path names, symbolic links followed (the path itself when it cannot be resolved).
 TCString realFilePath(std::string_view path);
 
-// Writes the file atomically: the data go to a new file in the same folder, are flushed to disk
-// and then take the place of the old file (keeping its permissions), so a failure never leaves a
+// Writes the file atomically: the data go to a new file in the same folder (readable by its owner
+// only until it is complete), are flushed to disk and then take the place of the old file
+// (keeping its permissions; a new file gets 0666 less the umask), so a failure never leaves a
 // partial file. Through a symbolic link the file it names is replaced, and an existing file the
 // caller may not write is left as it is. 0, or kErrInvalidArgument (no path, or no data with a
 // length), kErrFileNotFound (the folder is missing) or kErrFileWrite.
 TResult writeBuff(std::string_view path, const void* data, std::size_t length);
+
+// Removes the temporary files that writeBuff calls on path left behind because their writer was
+// killed before the rename (their process is gone); the number removed. Callers that serialise
+// their writes of a file call it before writing it.
+int removeStaleTemporaries(std::string_view path);
 
 // Stream callbacks shared by the serialisers: bytes moved (fewer or negative on failure).
 using TCStreamReadCbk = int (*)(void* stream, void* buffer, int length);

@@ -27,7 +27,8 @@ struct TCFileVerInfo {
     bool operator==(const TCFileVerInfo&) const = default;
 };
 
-// The first version mark in the file; false for a missing file or one without a mark.
+// The first version mark in the file; false for a missing file, one that is not a regular file
+// (a folder, FIFO or device) or one without a mark.
 bool getFileVerInfo(std::string_view path, TCFileVerInfo& info);
 // The version this library was built with (the one its mark carries).
 TCFileVerInfo ownVersionInfo();

@@ -15,6 +15,8 @@
 //   0xC080020B kLyXDeviceUnsupported the operation is not available for this device
 //   0xC080020C kLyXContainerChanged  another program replaced the container file since it was
 //                                    read (nothing written: load it again)
+//   0xC080020D kLyXUnsupportedEncryption the file's encryption (or MAC) is of an algorithm that
+//                                    cannot be used here (RC2 without OpenSSL's legacy provider)
 #pragma once
 
 #include <pkicore/lyxcodes.h>
@@ -31,6 +33,7 @@ constexpr TResult kLyXKeyMismatch = 0xC0800209u;
 constexpr TResult kLyXNotInUpdate = 0xC080020Au;
 constexpr TResult kLyXDeviceUnsupported = 0xC080020Bu;
 constexpr TResult kLyXContainerChanged = 0xC080020Cu;
+constexpr TResult kLyXUnsupportedEncryption = 0xC080020Du;
 
 // The keys are not yet due (LyX_NeedChangeDefaultKeys); an early change may be made.
 constexpr TResult kLyXNotDue = 0;

@@ -1,6 +1,9 @@
 // lyx-container: makes demo containers, shows what a container holds, and issues certificates
 // for requests from the demo CA. See --help.
+#include "cafiles.h"
 #include "democa.h"
+#include "democontainers.h"
+#include "requestcert.h"
 
 #include <pkiapi/pkiapi.h>
 
@@ -22,7 +25,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -33,7 +35,6 @@ constexpr const char* kCaFile = "demo-ca.pfx";
 constexpr const char* kCaPasswordFile = "demo-ca.pass";
 constexpr const char* kCaCertFile = "demo-ca.crt";
 constexpr const char* kPasswordEnv = "LYX_CONTAINER_PASSWORD";
-constexpr int kSignatureProfile = 1;
 
 void say(const char* russianFormat, ...) __attribute__((format(printf, 1, 2)));
 void say(const char* russianFormat, ...) {
@@ -62,85 +63,6 @@ void printHelp() {
         "      запросами (по умолчанию ЦСК из каталога запроса).\n");
 }
 
-std::string randomPassword() {
-    static constexpr char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    unsigned char bytes[16];
-    if (isErrorCode(LyX_GenRandom(bytes, sizeof bytes))) {
-        return {};
-    }
-    std::string password;
-    for (unsigned char byte : bytes) {
-        password.push_back(kAlphabet[byte % (sizeof kAlphabet - 1)]);
-    }
-    return password;
-}
-
-bool readText(const std::string& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
-    }
-    return true;
-}
-
-// A secret file, readable by its owner only.
-TResult writeSecret(const std::string& path, const std::string& text) {
-    const mode_t previous = umask(077);
-    TResult code = writeBuff(path, text.data(), text.size());
-    umask(previous);
-    return code;
-}
-
-struct DemoHolder {
-    const char* file;
-    const char* commonName;
-    long notBeforeDays;
-    long notAfterDays;
-    bool start;
-};
-
-TResult makeHolder(const TDemoCa& ca, const DemoHolder& holder, const std::string& path,
-                   const std::string& password) {
-    pkicore::X509NamePtr name = makeDemoName(holder.commonName);
-    pkicore::EvpPkeyPtr signKey(EVP_EC_gen("P-256"));
-    pkicore::EvpPkeyPtr kaKey(EVP_EC_gen("P-256"));
-    if (!signKey || !kaKey) {
-        return kLyXCryptoFailure;
-    }
-    TDemoCertSpec spec;
-    spec.subject = name.get();
-    spec.notBeforeSeconds = holder.notBeforeDays * 86400;
-    spec.notAfterSeconds = holder.notAfterDays * 86400;
-    spec.publicKey = signKey.get();
-    spec.keyUsage = "digitalSignature,nonRepudiation";
-    if (holder.start) {
-        spec.extendedKeyUsage.push_back(LYX_OID_ROLE_ARC ".0");
-    } else {
-        spec.profile = kSignatureProfile;
-    }
-    TLyX509 signCert, kaCert;
-    if (TResult code = issueDemoCertificate(ca, spec, signCert); isErrorCode(code)) {
-        return code;
-    }
-    TLyX509List others;
-    others.addCopy(ca.certificate);
-    TLyXNewContainerKey signature{signKey.get(), &signCert};
-    if (holder.start) {
-        return LyX_CreateFileContainer(path, password.c_str(), signature, nullptr, others);
-    }
-    spec.publicKey = kaKey.get();
-    spec.keyUsage = "keyAgreement";
-    if (TResult code = issueDemoCertificate(ca, spec, kaCert); isErrorCode(code)) {
-        return code;
-    }
-    TLyXNewContainerKey keyAgreement{kaKey.get(), &kaCert};
-    return LyX_CreateFileContainer(path, password.c_str(), signature, &keyAgreement, others);
-}
-
 int runDemo(const std::string& directory) {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
@@ -150,12 +72,7 @@ int runDemo(const std::string& directory) {
         return 1;
     }
     const std::string caPath = makePathName(directory, kCaFile);
-    const std::string caPassword = randomPassword();
-    TLyXNewContainerKey caKey{ca.key.get(), &ca.certificate};
-    TResult code = LyX_CreateFileContainer(caPath, caPassword.c_str(), caKey, nullptr, {});
-    if (!isErrorCode(code)) {
-        code = writeSecret(makePathName(directory, kCaPasswordFile), caPassword);
-    }
+    TResult code = saveDemoCa(ca, caPath, makePathName(directory, kCaPasswordFile));
     if (!isErrorCode(code)) {
         code = ca.certificate.saveToFile(makePathName(directory, kCaCertFile), 1);
     }
@@ -165,42 +82,37 @@ int runDemo(const std::string& directory) {
     }
     say("Демо-ЦСК: %s (пароль в файле %s)\n", caPath.c_str(),
         makePathName(directory, kCaPasswordFile).c_str());
-    static constexpr DemoHolder kHolders[] = {
-        {"due.pfx", "Демо Владелец Смена", -360, 5, false},
-        {"notdue.pfx", "Демо Владелец Действующий", -30, 300, false},
-        {"start.pfx", "Демо Владелец Стартовый", -1, 30, true},
-    };
-    static constexpr const char* kCaptions[] = {
-        TR_NOOP("Контейнер, срок смены ключей которого наступил"),
-        TR_NOOP("Контейнер, срок смены ключей которого не наступил"),
-        TR_NOOP("Контейнер со стартовым сертификатом"),
-    };
-    for (std::size_t i = 0; i < std::size(kHolders); ++i) {
-        const std::string path = makePathName(directory, kHolders[i].file);
-        const std::string password = randomPassword();
-        if (TResult made = makeHolder(ca, kHolders[i], path, password); isErrorCode(made)) {
+    for (const TDemoHolder& holder : demoHolders()) {
+        const std::string path = makePathName(directory, holder.file);
+        const std::string password = randomDemoPassword();
+        if (TResult made = makeDemoContainer(ca, holder, path, password); isErrorCode(made)) {
             complain("Ошибка создания контейнера \"%s\"", path, made);
             return 1;
         }
-        say("%s: %s\n", vdnTranslateString(kCaptions[i]), path.c_str());
-        say("  пароль: %s\n", password.c_str());
+        printDemoContainer(holder, path, password);
     }
     return 0;
 }
 
-std::string passwordFor(const std::vector<std::string>& args, std::size_t& index) {
-    std::string password;
+// The password from --password-file, else from the environment variable. A file that is named
+// but cannot be read is an error: falling back to another password would hide the mistake.
+TResult passwordFor(const std::vector<std::string>& args, std::size_t& index,
+                    std::string& password) {
+    password.clear();
     for (; index < args.size(); ++index) {
         if (args[index] == "--password-file" && index + 1 < args.size()) {
-            readText(args[++index], password);
+            const std::string& file = args[++index];
+            if (isErrorCode(readPasswordFile(file, password))) {
+                complain("Ошибка чтения файла пароля \"%s\"", file, kLyXFileRead);
+                return kLyXFileRead;
+            }
+            return 0;
         }
     }
-    if (password.empty()) {
-        if (const char* fromEnv = std::getenv(kPasswordEnv)) {
-            password = fromEnv;
-        }
+    if (const char* fromEnv = std::getenv(kPasswordEnv)) {
+        password = fromEnv;
     }
-    return password;
+    return 0;
 }
 
 void showCertificate(const char* russianRole, const TLyX509& cert) {
@@ -214,7 +126,10 @@ void showCertificate(const char* russianRole, const TLyX509& cert) {
 
 int runShow(const std::vector<std::string>& args) {
     std::size_t index = 2;
-    std::string password = passwordFor(args, index);
+    std::string password;
+    if (isErrorCode(passwordFor(args, index, password))) {
+        return 1;
+    }
     TLyX509Csp csp;
     initP11Lib();
     TResult code = csp.load(args[1], password.c_str());
@@ -243,35 +158,11 @@ int runShow(const std::vector<std::string>& args) {
     return 0;
 }
 
-struct LoadedCa {
-    pkicore::EvpPkeyPtr key;
-    pkicore::X509Ptr cert;
-};
-
-TResult loadCa(const std::string& path, const std::string& passwordFile, LoadedCa& ca) {
-    std::string password;
-    if (!readText(passwordFile, password)) {
-        return kLyXFileRead;
-    }
-    pkicore::BioPtr bio(BIO_new_file(path.c_str(), "rb"));
-    std::unique_ptr<PKCS12, pkicore::OsslDeleter<PKCS12_free>> p12(
-        bio ? d2i_PKCS12_bio(bio.get(), nullptr) : nullptr);
-    EVP_PKEY* key = nullptr;
-    X509* cert = nullptr;
-    const bool ok = p12 && PKCS12_parse(p12.get(), password.c_str(), &key, &cert, nullptr) == 1;
-    wipeSecret(password);
-    ca.key.reset(key);
-    ca.cert.reset(cert);
-    return ok && key && cert ? 0 : kLyXWrongPassword;
-}
-
-TResult issueOne(const LoadedCa& loaded, const std::string& requestPath) {
+TResult issueOne(const TDemoCa& ca, const std::string& requestPath) {
     std::string der;
-    std::ifstream file(requestPath, std::ios::binary);
-    if (!file) {
+    if (isErrorCode(readRegularFile(requestPath, der))) {
         return kLyXFileRead;
     }
-    der.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     TLyXSignedReq request;
     if (TResult code = request.fromDER(der.data(), der.size()); isErrorCode(code)) {
         return code;
@@ -279,21 +170,7 @@ TResult issueOne(const LoadedCa& loaded, const std::string& requestPath) {
     if (TResult code = request.verifySignature(); isErrorCode(code)) {
         return code;
     }
-    X509_REQ* inner = request.request().handle();
-    TDemoCa ca{nullptr, TLyX509(loaded.cert.get())};
-    EVP_PKEY_up_ref(loaded.key.get());
-    ca.key.reset(loaded.key.get());
-    TDemoCertSpec spec;
-    spec.subject = X509_REQ_get_subject_name(inner);
-    spec.publicKey = X509_REQ_get0_pubkey(inner);
-    const std::uint32_t kind = request.kindFlags();
-    if (kind & lyxKindKeyAgreement) {
-        spec.keyUsage = "keyAgreement";
-    } else {
-        spec.keyUsage =
-            (kind & lyxKindNonRepudiation) ? "digitalSignature,nonRepudiation" : "digitalSignature";
-    }
-    spec.profile = request.scanProfileID();
+    const TDemoCertSpec spec = certSpecForRequest(request.request());
     TLyX509 issued;
     if (TResult code = issueDemoCertificate(ca, spec, issued); isErrorCode(code)) {
         return code;
@@ -338,8 +215,8 @@ int runIssue(const std::vector<std::string>& args) {
                                        ? (caPath.empty() ? makePathName(folder, kCaPasswordFile)
                                                          : changeFileExt(caPath, ".pass"))
                                        : caPasswordFile;
-        LoadedCa loaded;
-        TResult code = loadCa(ca, passwordFile, loaded);
+        TDemoCa loaded;
+        TResult code = loadDemoCa(ca, passwordFile, loaded);
         if (isErrorCode(code)) {
             complain("Ошибка загрузки демо-ЦСК \"%s\"", ca, code);
             ++failures;

@@ -46,6 +46,9 @@ class TLyXSignedReq : public TLyXNPkcs7 {
     TResult verifySignature() const;
 
   private:
+    friend TResult makeSignedReq(const TLyX509Req& request, EVP_PKEY* confirmingKey,
+                                 const TLyX509& confirmingCert, TLyXSignedReq& out);
+
     pkicore::CmsPtr cms_;
     TLyX509Req request_;
 };

@@ -5,6 +5,7 @@
 #include "pkicore/htmlview.h"
 #include "pkicore/osslptr.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@ struct TLyXReqParams {
     bool pretermChange = false;  // the early-change attribute
 };
 
+// Copies share the OpenSSL request, which is not changed once it is made and signed: a copy
+// costs no decoding of the public key.
 class TLyX509Req : public TLyX509Base {
   public:
     TLyX509Req();
@@ -42,12 +45,13 @@ class TLyX509Req : public TLyX509Base {
     // The rows of the request's page (without title and end).
     void describe(TLyXHtmlPage& page) const;
 
+    // For reading; only the maker of a request that no copy shares yet completes it through it.
     X509_REQ* handle() const { return req_.get(); }
     // Takes ownership.
-    void assign(X509_REQ* request) { req_.reset(request); }
+    void assign(X509_REQ* request);
 
   private:
-    pkicore::X509ReqPtr req_;
+    std::shared_ptr<X509_REQ> req_;
 };
 
 // Makes a request for the key pair `key` (signed with it, SHA-256).

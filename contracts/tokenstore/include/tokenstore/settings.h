@@ -8,7 +8,8 @@
 //
 // Default start password (getCTXDef_p), the user PIN a freshly initialised token gets: the value
 // given with setCTXDef_p, else the first line of the file named by LYX_CTX_DEF_PIN_FILE (keep it
-// readable by its owner only), else empty.
+// readable by its owner only; a regular file of at most 64 KiB, see readPasswordFile), else
+// empty.
 #pragma once
 
 #include "baselib/result.h"

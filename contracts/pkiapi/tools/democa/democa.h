@@ -1,5 +1,5 @@
-// The demo certification authority of lyx-container: a self-signed CA that issues the
-// certificates of the demo containers and of requests.
+// A small certification authority for demos and local services: a self-signed CA that issues
+// the certificates of the demo containers and of requests.
 #pragma once
 
 #include <pkicore/osslptr.h>
@@ -8,6 +8,7 @@
 #include <baselib/result.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct TDemoCertSpec {
     EVP_PKEY* publicKey = nullptr;
     long notBeforeSeconds = -3600;  // offsets from now
     long notAfterSeconds = 365L * 86400;
+    std::time_t notBefore = 0;  // absolute times; when set they take the offsets' place
+    std::time_t notAfter = 0;
     std::string keyUsage;                       // "digitalSignature,nonRepudiation", ...
     std::vector<std::string> extendedKeyUsage;  // OIDs
     int profile = -1;                           // certificate policy <arc>.1.N

@@ -29,6 +29,11 @@ bool addPolicy(X509* cert, int profile) {
            X509_add1_ext_i2d(cert, NID_certificate_policies, policies.get(), 0, 0) == 1;
 }
 
+bool setValidity(ASN1_TIME* field, std::time_t absolute, long offsetSeconds) {
+    return (absolute != 0 ? ASN1_TIME_set(field, absolute)
+                          : X509_gmtime_adj(field, offsetSeconds)) != nullptr;
+}
+
 // A random positive serial below 2^63.
 bool setRandomSerial(X509* cert) {
     std::uint64_t value = 0;
@@ -49,8 +54,8 @@ TResult build(const TDemoCertSpec& spec, X509* issuerCert, EVP_PKEY* issuerKey, 
               X509_set_subject_name(x, spec.subject) == 1 &&
               X509_set_issuer_name(
                   x, issuerCert ? X509_get_subject_name(issuerCert) : spec.subject) == 1 &&
-              X509_gmtime_adj(X509_getm_notBefore(x), spec.notBeforeSeconds) != nullptr &&
-              X509_gmtime_adj(X509_getm_notAfter(x), spec.notAfterSeconds) != nullptr &&
+              setValidity(X509_getm_notBefore(x), spec.notBefore, spec.notBeforeSeconds) &&
+              setValidity(X509_getm_notAfter(x), spec.notAfter, spec.notAfterSeconds) &&
               X509_set_pubkey(x, spec.publicKey) == 1;
     X509* signerCert = issuerCert ? issuerCert : x;
     ok = ok && addExtension(x, signerCert, NID_subject_key_identifier, "hash") &&
