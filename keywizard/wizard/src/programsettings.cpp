@@ -23,3 +23,10 @@ TCString readProgramSetting(const TCString& settingsPath, const char* key) {
 TCString readRegistrationServiceUrl(const TCString& settingsPath) {
     return readProgramSetting(settingsPath, "httpRA");
 }
+
+TCString readRegistrationServiceCaFile(const TCString& settingsPath) {
+    const TCString file = readProgramSetting(settingsPath, "httpRACaFile");
+    if (file.empty() || file.front() == '/')
+        return file;
+    return changeFileName(settingsPath, file);
+}

@@ -182,7 +182,16 @@ bool TCWizardSteps::analyseContainer() {
         if (!dialogs_.confirm(question))
             return false;
     }
-    return decideOnDueKeys(code);
+    if (!decideOnDueKeys(code))
+        return false;
+    // Requests made earlier may already be at the registration or have their certificates
+    // issued: offer to obtain those before new keys replace them.
+    if (container_.getSelfReq() &&
+        dialogs_.confirm(vdnTranslateString(
+            "Загруженный контейнер уже содержит запросы на сертфикат\nПерейти к получению "
+            "сертификатов на них (Шаг №3)?\nПри отказе будут сгенерированы новые ключи.")))
+        step_ = 2;  // key generation is skipped: execute moves on to step 3
+    return true;
 }
 
 bool TCWizardSteps::decideOnDueKeys(TResult code) {

@@ -56,6 +56,24 @@ TEST_F(StepEngine, NotDueWithStoredRequestSkipsKeyGeneration) {
     EXPECT_FALSE(dialogs.called("confirm"));
 }
 
+TEST_F(StepEngine, DueWithStoredRequestsOffersTheirCertificatesBeforeNewKeys) {
+    container.needCode = 0x80800002u;
+    container.self = certificate(10 * kDay);
+    container.request = certificate(400 * kDay);
+    dialogs.confirms = {true};
+    ASSERT_EQ(runToAnalysis(), TCStepOutcome::Next);
+    EXPECT_EQ(steps.step(), 3);
+    EXPECT_TRUE(dialogs.called("confirm: Загруженный контейнер уже содержит запросы"));
+
+    TCWizardSteps declined(container, dialogs);
+    dialogs.loads = {0};
+    dialogs.checks = {true};
+    dialogs.confirms = {false};
+    declined.execute();
+    ASSERT_EQ(declined.execute(), TCStepOutcome::Next);
+    EXPECT_EQ(declined.step(), 2);  // new keys, as without requests
+}
+
 TEST_F(StepEngine, NoToEarlyChangeClosesAndYesGoesOn) {
     ASSERT_EQ(runToAnalysis(), TCStepOutcome::Close);
     EXPECT_TRUE(

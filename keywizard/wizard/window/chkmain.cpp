@@ -28,6 +28,8 @@
 #include "framework/guistyle.h"
 #include "framework/messageview.h"
 #include "framework/translate.h"
+#include "jcmp/jcmpclient.h"
+#include "online/jcmpwizardservice.h"
 #include "splitpanel.h"
 #include "wizard/startup.h"
 
@@ -38,7 +40,10 @@ constexpr unsigned kEventViewDbgFilter = 0x80000000u;
 
 QMutex factoryLock;
 TCServiceClientFactory& serviceClientFactory() {
-    static TCServiceClientFactory factory;
+    static TCServiceClientFactory factory = [](TLyX509Csp& csp, const TCString& baseUrl,
+                                               const TCString& trustedCaFile) {
+        return std::make_unique<TCJcmpWizardService>(csp, baseUrl, trustedCaFile);
+    };
     return factory;
 }
 
@@ -216,16 +221,11 @@ bool TCHKForm::startUp() {
                            readProgramSetting(settings, "QuickFillOpenPassword")});
     const TCString url = readRegistrationServiceUrl(settings);
     if (!url.empty()) {
+        registerJcmpFacility();
         QMutexLocker locker(&factoryLock);
-        if (serviceClientFactory()) {
-            jcmpClient_ = serviceClientFactory()(csp_, url);
-            steps_.setService(jcmpClient_.get());
-        } else {
-            ZQ_HLogFmtText(0,
-                           vdnTranslateString("Служба регистрации \"%s\" недоступна в этой "
-                                              "сборке: запросы сохраняются в файлы"),
-                           url.c_str());
-        }
+        jcmpClient_ =
+            serviceClientFactory()(csp_, url, readRegistrationServiceCaFile(settings));
+        steps_.setService(jcmpClient_.get());
     }
     btn1_->setText(vdnTranslateStringW("&Начать"));
     btn2_->hide();

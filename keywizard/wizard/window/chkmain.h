@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "cspcontainer.h"
+#include "online/cspcontainer.h"
 #include "pkiapi/container.h"
 #include "windowdialogs.h"
 #include "wizard/stepengine.h"
@@ -22,10 +22,10 @@ class QUrl;
 class TEventView;
 class TCWizardDialogs;
 
-// Makes the registration-service client on the window's container for a base URL; set by the
-// service client's module. Without one the wizard works in file mode.
-using TCServiceClientFactory =
-    std::function<std::unique_ptr<TCWizardService>(TLyX509Csp& csp, const TCString& baseUrl)>;
+// Makes the registration-service client on the window's container for a base URL and the CA
+// certificate file its chains must verify to; the jCMP client unless a test puts in another.
+using TCServiceClientFactory = std::function<std::unique_ptr<TCWizardService>(
+    TLyX509Csp& csp, const TCString& baseUrl, const TCString& trustedCaFile)>;
 void setServiceClientFactory(TCServiceClientFactory factory);
 
 class TCHKForm : public QMainWindow {

@@ -33,3 +33,6 @@ TCString programSettingsPath(const TCString& programPath);
 TCString readProgramSetting(const TCString& settingsPath, const char* key);
 // "httpRA": the registration service's base URL.
 TCString readRegistrationServiceUrl(const TCString& settingsPath);
+// "httpRACaFile": the CA certificate that chains from the service must verify to; a relative
+// path is taken from the settings file's folder. Empty when not set.
+TCString readRegistrationServiceCaFile(const TCString& settingsPath);

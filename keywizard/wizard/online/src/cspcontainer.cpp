@@ -1,4 +1,4 @@
-#include "cspcontainer.h"
+#include "online/cspcontainer.h"
 
 #include "pkicore/octetstring.h"
 
