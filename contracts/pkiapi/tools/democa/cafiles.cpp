@@ -13,7 +13,6 @@
 
 #include <sys/stat.h>
 
-
 std::string randomDemoPassword() {
     static constexpr char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     unsigned char bytes[16];
@@ -49,8 +48,7 @@ TResult saveDemoCa(const TDemoCa& ca, const std::string& containerPath,
     return code;
 }
 
-TResult loadDemoCa(const std::string& containerPath, const std::string& passwordPath,
-                   TDemoCa& ca) {
+TResult loadDemoCa(const std::string& containerPath, const std::string& passwordPath, TDemoCa& ca) {
     std::string password;
     std::string image;
     if (isErrorCode(readPasswordFile(passwordPath, password)) ||

@@ -1,0 +1,45 @@
+// The programs under test, run as child processes: jcmp-service serving on 127.0.0.1 port 0
+// (ready when it prints its ready line) and one-shot commands whose output is captured.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int status = -1;  // exit status, -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs a program (no shell) and waits for it.
+ProgramRun runProgram(const std::vector<std::string>& argv);
+
+// The path of a program from an environment variable set by the build; empty when unset.
+std::string programFromEnv(const char* variable);
+
+class ServiceProcess {
+  public:
+    ServiceProcess() = default;
+    ~ServiceProcess();
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+    // Starts the service on the data folder and waits for its ready line (false: it never came).
+    bool start(const std::string& program, const std::string& dataFolder);
+    // SIGTERM, then the exit status (-1 when it did not exit normally).
+    int stop();
+
+    const std::string& host() const { return host_; }
+    // What the service printed before it was ready (its error when it never was).
+    const std::string& output() const { return output_; }
+    int port() const { return port_; }
+
+  private:
+    pid_t pid_ = -1;
+    int outFd_ = -1;
+    std::string host_;
+    int port_ = 0;
+    std::string output_;
+};
