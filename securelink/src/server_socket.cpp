@@ -44,7 +44,7 @@ void TCSServerSocket::doTerminate() {
     connections_->terminate();
 }
 
-TResult TCSServerSocket::initialize(const char* service) {
+TResult TCSServerSocket::initialize(const char* service, const char* host) {
     if (!KSSocketsStarted()) {
         return kSrvErrSocketsInit;
     }
@@ -63,6 +63,9 @@ TResult TCSServerSocket::initialize(const char* service) {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (host != nullptr && *host != '\0' && ::inet_pton(AF_INET, host, &local.sin_addr) != 1) {
+        return kSrvErrBadAddress;
+    }
     local.sin_port = htons(port);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         return wsaError();
@@ -133,7 +136,12 @@ std::unique_ptr<TCServerClientSocket> TCSServerSocket::acceptConnection(TResult&
     const int fd =
         ::accept4(getSocket(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     if (fd < 0) {
+        const bool outOfDescriptors = errno == EMFILE || errno == ENFILE;
         result = wsaError();
+        if (outOfDescriptors) {
+            // The pending connection stays pending: accepting again at once would only spin.
+            Sleep(kAcceptBackoffMs);
+        }
         return nullptr;
     }
     const auto* quad = reinterpret_cast<const std::uint8_t*>(&peer.sin_addr.s_addr);

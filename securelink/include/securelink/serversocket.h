@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sys/select.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <memory>
@@ -85,7 +86,10 @@ class SECURELINK_EXPORT TCSServerSocketConnections : public TCNSCollection {
 class SECURELINK_EXPORT TCSServerSocket : public TCSocketObject {
   public:
     static constexpr unsigned kStopTimeoutMs = 15000;
-    static constexpr int kListenBacklog = 5;
+    // The system's maximum: a burst of connections waits in the queue instead of being refused.
+    static constexpr int kListenBacklog = SOMAXCONN;
+    // A failed accept for want of descriptors is retried after this pause, not at once.
+    static constexpr unsigned kAcceptBackoffMs = 50;
 
     TCSServerSocket();
     ~TCSServerSocket() override;
@@ -108,9 +112,10 @@ class SECURELINK_EXPORT TCSServerSocket : public TCSocketObject {
     // With the kill-hanging switch on: breaks and removes every hanging client.
     virtual void updateConnectionLists();
 
-    // Binds a new socket to any local address at service (a "tcp" name or a number; "0"
-    // takes a free port, which port() then tells).
-    TResult initialize(const char* service);
+    // Binds a new socket at service (a "tcp" name or a number; "0" takes a free port, which
+    // port() then tells), on the host's address (a dotted quad) or, without one, on every local
+    // address.
+    TResult initialize(const char* service, const char* host = nullptr);
     TResult listen();
     TResult waitForConnection();
     TResult waitForConnectionTime(unsigned ms);

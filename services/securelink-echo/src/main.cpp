@@ -1,0 +1,98 @@
+// securelink-echo --listen HOST:PORT --container FILE --password-file FILE --trust CERT...
+//                 [--revision N]
+// Serves sessions until SIGTERM (or SIGINT); the certificates given with --trust verify the
+// clients. Prints "securelink-echo: ready on HOST:PORT" once it accepts connections.
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+
+#include <baselib/messages.h>
+#include <baselib/translation.h>
+
+#include "echo_server.h"
+#include "securelink/settings.h"
+#include "service_files.h"
+#include "service_options.h"
+
+namespace {
+
+void printUsage() {
+    std::fputs(vdnTranslateString("Использование: securelink-echo --listen УЗЕЛ:ПОРТ --container "
+                                  "ФАЙЛ --password-file ФАЙЛ --trust СЕРТИФИКАТ... [--revision "
+                                  "N]\n"),
+               stderr);
+}
+
+int fail(const char* russianFormat, const std::string& what, TResult code) {
+    std::fprintf(stderr, "securelink-echo: ");
+    std::fprintf(stderr, vdnTranslateString(russianFormat), what.c_str());
+    std::fprintf(stderr, ": %s (0x%08X)\n", BLIB_GetTextMessage(code).c_str(), code);
+    return 1;
+}
+
+// Termination requests are taken by sigwait on the main thread: every thread made later
+// inherits the blocked mask.
+sigset_t blockTermination() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    return set;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TCServiceOptions options;
+    std::string wrong;
+    if (!options.parse(argc, argv,
+                       {"--listen", "--container", "--password-file", "--trust", "--revision"}, {},
+                       wrong) ||
+        !options.has("--listen") || !options.has("--container") ||
+        !options.has("--password-file") || !options.has("--trust")) {
+        printUsage();
+        return 2;
+    }
+    char host[kMaxAddressLength + 1];
+    char port[kMaxAddressLength + 1];
+    if (!parseAddress(options.value("--listen").c_str(), host, port, nullptr)) {
+        printUsage();
+        return 2;
+    }
+    if (options.has("--revision")) {
+        long long revision = 0;
+        if (!tcs::toInt(options.value("--revision"), revision) || revision < 0 ||
+            revision > 0xFFFF) {
+            printUsage();
+            return 2;
+        }
+        TCBaseMessagesServer::setServerRevision(static_cast<std::uint16_t>(revision));
+    }
+    for (const std::string& certificate : options.values("--trust")) {
+        if (TResult code = trustCertificate(certificate); isErrorCode(code)) {
+            return fail(TR_NOOP("Не удалось загрузить сертификат \"%s\""), certificate, code);
+        }
+    }
+    const sigset_t termination = blockTermination();
+    TCEchoServer server;
+    const std::string container = options.value("--container");
+    if (TResult code = loadContainer(server.csp(), container, options.value("--password-file"));
+        isErrorCode(code)) {
+        return fail(TR_NOOP("Не удалось загрузить контейнер \"%s\""), container, code);
+    }
+    if (TResult code = server.initialize(port, host); isErrorCode(code)) {
+        return fail(TR_NOOP("Не удалось открыть порт \"%s\""), options.value("--listen"), code);
+    }
+    if (TResult code = server.start(); isErrorCode(code)) {
+        return fail(TR_NOOP("Не удалось запустить сервер на \"%s\""), options.value("--listen"),
+                    code);
+    }
+    std::printf("securelink-echo: ready on %s:%u\n", host, static_cast<unsigned>(server.port()));
+    std::fflush(stdout);
+    int received = 0;
+    sigwait(&termination, &received);
+    server.shutDown();
+    return 0;
+}

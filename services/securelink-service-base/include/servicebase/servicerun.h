@@ -1,0 +1,16 @@
+// Running an initialised securelink server as a service until SIGTERM, and start-up failures.
+#pragma once
+
+#include <string>
+
+#include <baselib/result.h>
+
+class TLyExtServer;
+
+// Starts the server, prints "NAME: ready on HOST:PORT" once it accepts connections, waits for
+// SIGTERM or SIGINT and stops it. The start's failure, else 0 after the stop.
+TResult serveUntilTerminated(const char* name, TLyExtServer& server, const char* host);
+// Prints "NAME: " and the message to standard error; the exit status 2.
+int failStartup(const char* name, const std::string& message);
+// The same with a code's text after the message.
+int failStartup(const char* name, const std::string& message, TResult code);
