@@ -86,16 +86,21 @@ TJcmpOutcome TJcmpService::issueAllowed(const Checked& checked) const {
                 formatText(TR_NOOP("Издание сертификатов по запросам, подтвержденным стартовым "
                                    "сертификатом, не разрешено"))};
     }
+    // An early change is judged by its own permission, as the holder's side decides whether to
+    // ask for immediate issue.
+    if (request.preterm) {
+        if (!allowed.acceptPretermChanged) {
+            return {kJcmpForbidden,
+                    formatText(
+                        TR_NOOP("Издание сертификатов при досрочной смене ключей не разрешено"))};
+        }
+        return {};
+    }
     if (request.confirmation == lyxConfirmedSelf && !allowed.acceptSelfConfirmed) {
         return {
             kJcmpForbidden,
             formatText(TR_NOOP("Издание сертификатов по запросам, подтвержденным текущим ключом "
                                "владельца, не разрешено; зарегистрируйте запрос"))};
-    }
-    if (request.preterm && !allowed.acceptPretermChanged) {
-        return {
-            kJcmpForbidden,
-            formatText(TR_NOOP("Издание сертификатов при досрочной смене ключей не разрешено"))};
     }
     return {};
 }

@@ -317,11 +317,13 @@ TEST_F(JcmpServiceTest, RestrictionsAreReadForEveryRequest) {
     EXPECT_EQ(refused.http, 403);
     EXPECT_EQ(refused.code(), kForbidden);
     EXPECT_FALSE(refused.message().empty());
+    // An early change is judged by its own permission, not by the self-confirmed one.
+    const KeyChange early = changeDemoKeys("notdue");
+    EXPECT_EQ(post("/issue", requestBody(8, early.keyAgreement)).code(), 0);
 
     std::ofstream(data_ + "/restrictions.ini")
         << "[issuing]\nenabled=true\nacceptSelfConfirmed=true\nacceptPretermChanged=false\n";
     EXPECT_EQ(post("/issue", requestBody(8, due.signature)).code(), 0);
-    const KeyChange early = changeDemoKeys("notdue");
     EXPECT_EQ(post("/register", requestBody(8, early.signature)).code(), kForbidden);
     EXPECT_EQ(get("/issuingRestrictions").body["acceptPretermChanged"], false);
 }
