@@ -1,6 +1,7 @@
 // The same PKCS#11 operations on SoftHSM2 directly and through libhsmproxy.so + hsmproxyd over a
 // local socket, in one process and one run, and a bare 4-byte ping-pong over a local socket as
-// the floor of one remote call. Prints the ratios at the end.
+// the floor of one remote call. Beside each rate it counts the processor time per call of this
+// process and of the daemon's processes together (`cpu_us`). Prints the ratios at the end.
 //
 // On a shared machine the load of others moves the rates by more than the differences looked
 // for; run it as
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "pkcs11_backend.h"
+#include "process_stats.h"
 #include "token_objects.h"
 #include "tools.h"
 
@@ -54,6 +57,20 @@ struct Target {
 std::map<Backend, Target> g_targets;
 int g_echoSocket = -1;
 
+// Processor time so far of this process (the direct module runs in it) and of every daemon
+// process (the proxied calls' other half).
+double processorSeconds() {
+    timespec own{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
+    double total = static_cast<double>(own.tv_sec) + static_cast<double>(own.tv_nsec) * 1e-9;
+    for (const auto& [kind, target] : g_targets) {
+        if (target.backend->proxied()) {
+            total += pkcs11test::treeProcessorSeconds(target.backend->daemon().pid());
+        }
+    }
+    return total;
+}
+
 void echoServer(int socket) {
     unsigned char message[4];
     while (recv(socket, message, sizeof message, MSG_WAITALL) == sizeof message) {
@@ -78,12 +95,17 @@ void runOn(benchmark::State& state, Backend kind, Operation&& operation) {
     Target& target = g_targets.at(kind);
     CK_FUNCTION_LIST* f = target.backend->f();
     const CK_SESSION_HANDLE session = target.sessions[static_cast<size_t>(state.thread_index())];
+    // The first thread counts for all: the sum over the threads is divided by all their calls.
+    const bool counting = state.thread_index() == 0;
+    const double before = counting ? processorSeconds() : 0;
     for (auto _ : state) {
         if (const CK_RV rv = operation(f, session, target); rv != CKR_OK) {
             state.SkipWithError(("PKCS#11 error " + pkcs11test::rvName(rv)).c_str());
             break;
         }
     }
+    const double spent = counting ? processorSeconds() - before : 0;
+    state.counters["cpu_us"] = benchmark::Counter(spent * 1e6, benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -146,25 +168,34 @@ class RateReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            const auto found = run.counters.find("items_per_second");
-            if (found != run.counters.end() && !run.error_occurred) {
+            if (run.error_occurred) {
+                continue;
+            }
+            if (const auto found = run.counters.find("items_per_second");
+                found != run.counters.end()) {
                 rates[run.benchmark_name()] = found->second.value;
+            }
+            if (const auto found = run.counters.find("cpu_us"); found != run.counters.end()) {
+                processor[run.benchmark_name()] = found->second.value;
             }
         }
     }
     std::map<std::string, double> rates;
+    std::map<std::string, double> processor;
 };
 
-void printRatios(const std::map<std::string, double>& rates) {
+void printRatios(const std::map<std::string, double>& rates,
+                 const std::map<std::string, double>& processor) {
     // With --benchmark_repetitions the median of the repetitions stands for the benchmark.
-    auto rate = [&](const std::string& name) {
+    auto median = [](const std::map<std::string, double>& values, const std::string& name) {
         for (const std::string& key : {name + "_median", name}) {
-            if (const auto found = rates.find(key); found != rates.end()) {
+            if (const auto found = values.find(key); found != values.end()) {
                 return found->second;
             }
         }
         return 0.0;
     };
+    auto rate = [&](const std::string& name) { return median(rates, name); };
     const double floor = rate("PingPongFloor/real_time");
     std::printf("\nRatios (proxied over a local socket against direct, and the floor):\n");
     if (floor > 0) {
@@ -189,13 +220,13 @@ void printRatios(const std::map<std::string, double>& rates) {
          false, ">= 0.6"},
     };
     for (const auto& line : lines) {
-        auto named = [&](const char* backend) {
+        auto named = [&](const std::map<std::string, double>& values, const char* backend) {
             char text[128];
             std::snprintf(text, sizeof text, line.run.c_str(), backend);
-            return rate(text);
+            return median(values, text);
         };
-        const double direct = named("Direct");
-        const double proxied = named("LocalSocket");
+        const double direct = named(rates, "Direct");
+        const double proxied = named(rates, "LocalSocket");
         if (direct <= 0 || proxied <= 0) {
             continue;
         }
@@ -204,6 +235,13 @@ void printRatios(const std::map<std::string, double>& rates) {
                         floor / proxied, proxied / direct, line.target);
         } else {
             std::printf("  %-46s %6.3f  target %s\n", line.name, proxied / direct, line.target);
+        }
+        const double directProcessor = named(processor, "Direct");
+        const double proxiedProcessor = named(processor, "LocalSocket");
+        if (directProcessor > 0) {
+            std::printf("  %-46s %6.1f us direct, %6.1f us proxied (%.2fx)\n",
+                        "  processor per call", directProcessor, proxiedProcessor,
+                        proxiedProcessor / directProcessor);
         }
     }
 }
@@ -260,7 +298,7 @@ int main(int argc, char** argv) {
     }
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter.rates);
+    printRatios(reporter.rates, reporter.processor);
     benchmark::Shutdown();
 
     g_targets.clear();

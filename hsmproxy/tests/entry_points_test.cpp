@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "c_boundary.h"
 #include "entry_points.h"
 #include "fake_daemon.h"
 #include "pool.h"
@@ -45,7 +46,7 @@ TEST(EntryPointsTest, FunctionListNeedsNoInitialisation) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->version.major, 2);
     EXPECT_EQ(list->version.minor, 20);
-    EXPECT_EQ(list->C_WaitForSlotEvent, &rpc_C_WaitForSlotEvent);
+    EXPECT_EQ(list->C_WaitForSlotEvent, &c_boundary<&rpc_C_WaitForSlotEvent>::call);
 }
 
 TEST(EntryPointsTest, CallsBeforeInitialisation) {

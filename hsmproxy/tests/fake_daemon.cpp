@@ -154,6 +154,12 @@ void fake_daemon::serve(int fd) {
     std::lock_guard lock(mutex_);
     std::erase(clients_, fd);
     ::close(fd);
+    closed_.notify_all();
+}
+
+bool fake_daemon::wait_until_no_connection() {
+    std::unique_lock lock(mutex_);
+    return closed_.wait_for(lock, std::chrono::seconds(10), [this] { return clients_.empty(); });
 }
 
 }  // namespace hsmproxy::test

@@ -35,6 +35,8 @@ class fake_daemon {
     const std::string& path() const { return path_; }
     int connections() const { return connections_.load(); }
     std::vector<uint32_t> calls() const;
+    // Waits until the daemon has closed every connection it accepted.
+    bool wait_until_no_connection();
     void stop();
 
   private:
@@ -49,6 +51,7 @@ class fake_daemon {
     std::atomic<int> connections_{0};
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
+    std::condition_variable closed_;
     std::vector<uint32_t> calls_;
     std::vector<int> clients_;
     std::vector<std::thread> threads_;

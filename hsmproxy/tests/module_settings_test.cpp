@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "address.h"
 #include "argument_string.h"
+#include "hsmproxy/rpc/address.h"
 #include "module_state.h"
 #include "psk_key_file.h"
 #include "test_support.h"
@@ -82,13 +82,13 @@ TEST(AddressTest, HostAndPortForms) {
     };
     for (const address_case& c : cases) {
         SCOPED_TRACE(c.rest);
-        host_port parsed = split_host_port(c.rest);
+        rpc_host_port parsed = rpc_split_host_port(c.rest);
         EXPECT_EQ(parsed.host, c.host);
         EXPECT_EQ(parsed.port, c.port);
         EXPECT_EQ(parsed.has_port, c.has_port);
     }
-    EXPECT_TRUE(address_is_tls("tls://[::1]:2345"));
-    EXPECT_FALSE(address_is_tcp("TCP://host:1"));
+    EXPECT_EQ(rpc_address_transport("tls://[::1]:2345"), rpc_transport::tls);
+    EXPECT_EQ(rpc_address_transport("TCP://host:1"), rpc_transport::local);
 }
 
 class PskKeyFileTest : public ::testing::Test {

@@ -21,21 +21,20 @@ int polling_places() {
 
 class ResponseWaitTest : public ::testing::Test {
   protected:
-    static void use_budget(const char* microseconds) {
+    // The budget is read when a policy is made, as by C_Initialize.
+    void use_budget(const char* microseconds) {
         ::setenv("HSMPROXY_SPIN_US", microseconds, 1);
-        response_wait_configure();
+        policy_ = std::make_unique<wait_policy>();
     }
-    void TearDown() override {
-        ::unsetenv("HSMPROXY_SPIN_US");
-        response_wait_configure();
-    }
+    void TearDown() override { ::unsetenv("HSMPROXY_SPIN_US"); }
+    std::unique_ptr<wait_policy> policy_;
     // Each call's last answer came at once, so it may poll from the start.
     uint32_t records_[64] = {};
 };
 
 TEST_F(ResponseWaitTest, ZeroBudgetNeverPolls) {
     use_budget("0");
-    response_wait alone(records_[0]);
+    response_wait alone(*policy_, records_[0]);
     EXPECT_FALSE(alone.poll_again());
 }
 
@@ -46,11 +45,11 @@ TEST_F(ResponseWaitTest, NoCallPollsWhileTooManyWait) {
     ASSERT_LT(places + 2, 64);
     std::vector<std::unique_ptr<response_wait>> waiting;
     for (int i = 0; i < places; ++i) {
-        waiting.push_back(std::make_unique<response_wait>(records_[i]));
+        waiting.push_back(std::make_unique<response_wait>(*policy_, records_[i]));
         EXPECT_TRUE(waiting.back()->poll_again()) << "call " << i << " of " << places;
     }
     {
-        response_wait one_too_many(records_[places]);
+        response_wait one_too_many(*policy_, records_[places]);
         EXPECT_FALSE(one_too_many.poll_again());
         if (places > 0) {
             EXPECT_FALSE(waiting.front()->poll_again()) << "a poller blocks once the crowd grows";
@@ -60,11 +59,11 @@ TEST_F(ResponseWaitTest, NoCallPollsWhileTooManyWait) {
         if (!waiting.empty()) {
             waiting.pop_back();
         }
-        response_wait next(records_[places + 1]);
+        response_wait next(*policy_, records_[places + 1]);
         EXPECT_EQ(next.poll_again(), places > 0);
     }
     waiting.clear();
-    response_wait after(records_[0]);
+    response_wait after(*policy_, records_[0]);
     EXPECT_EQ(after.poll_again(), places > 0);
 }
 

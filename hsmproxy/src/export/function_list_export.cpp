@@ -1,7 +1,8 @@
 // The module's only export.
+#include "c_boundary.h"
 #include "entry_points.h"
 
 extern "C" __attribute__((visibility("default"))) CK_RV C_GetFunctionList(
-    CK_FUNCTION_LIST_PTR_PTR list) {
-    return hsmproxy::rpc_C_GetFunctionList(list);
+    CK_FUNCTION_LIST_PTR_PTR list) noexcept {
+    return hsmproxy::c_boundary<&hsmproxy::rpc_C_GetFunctionList>::call(list);
 }

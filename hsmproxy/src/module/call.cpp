@@ -3,13 +3,16 @@
 #include <optional>
 
 #include "hsmproxy/rpc/log.h"
+#include "hsmproxy/rpc/protocol.h"
 
 namespace hsmproxy {
 namespace {
 
 CK_RV send_frame(rpc_connection& connection, const rpc_buffer& body) {
-    if (body.used() > 0xFFFFFFFFu) {
-        return CKR_HOST_MEMORY;
+    if (body.used() > kRpcMaxFrameSize) {
+        rpc_log("couldn't send data: a %llu byte request is above the frame limit",
+                static_cast<unsigned long long>(body.used()));
+        return CKR_DEVICE_MEMORY;
     }
     unsigned char header[kRpcFrameHeaderSize];
     rpc_frame_header(static_cast<uint32_t>(body.used()), header);
@@ -30,6 +33,11 @@ CK_RV receive_frame(rpc_connection& connection, rpc_buffer& body, response_wait*
         return rv;
     }
     const uint32_t length = rpc_frame_length(header);
+    if (length > kRpcMaxFrameSize) {
+        rpc_log("couldn't receive data: a %u byte response is above the frame limit", length);
+        connection.close_socket();
+        return CKR_DEVICE_ERROR;
+    }
     const size_t early = received - sizeof header;
     if (early > length) {
         // Only one response follows a request: more is not this protocol.
@@ -57,7 +65,8 @@ CK_RV exchange(rpc_connection& connection) {
         // TLS reads are not polled: the TLS layer may hold data the socket no longer shows.
         std::optional<response_wait> wait;
         if (connection.tls == nullptr) {
-            wait.emplace(connection.response_wait_us[connection.request->call_id]);
+            wait.emplace(*connection.wait,
+                         connection.response_wait_us[connection.request->call_id]);
         }
         rv = receive_frame(connection, connection.response->buffer, wait ? &*wait : nullptr);
     }

@@ -13,9 +13,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <new>
 
-#include "address.h"
+#include "hsmproxy/rpc/address.h"
 #include "hsmproxy/rpc/log.h"
 #include "hsmproxy/rpc/socket_parts.h"
 #include "module_state.h"
@@ -101,7 +100,8 @@ CK_RV connect_local(rpc_connection& connection, const char* path) {
     return CKR_OK;
 }
 
-CK_RV connect_host(rpc_connection& connection, const host_port& target) {
+CK_RV connect_host(rpc_connection& connection, const std::string& address,
+                   const rpc_host_port& target) {
     rpc_log("Setting up conenction");
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -149,19 +149,21 @@ CK_RV connect_host(rpc_connection& connection, const host_port& target) {
         rpc_log("couldn't connect (%.100s): %s", printable.c_str(), last_error);
         ::close(fd);
     }
-    rpc_log("couldn't create pkcs11 socket (%.100s): %.100s\n", settings.socket_address,
-            last_error);
+    rpc_log("couldn't create pkcs11 socket (%.100s): %.100s\n", address.c_str(), last_error);
     return CKR_DEVICE_ERROR;
 }
 
-CK_RV connect_to_daemon(rpc_connection& connection) {
-    const char* address = settings.socket_address;
-    if (!address_is_tcp(address) && !address_is_tls(address)) {
-        return connect_local(connection, address);
+CK_RV connect_to_daemon(rpc_connection& connection, const process_state& state) {
+    const std::string& address = state.socket_address;
+    const rpc_transport transport = rpc_address_transport(address);
+    if (transport == rpc_transport::local) {
+        return connect_local(connection, address.c_str());
     }
-    CK_RV rv = connect_host(connection, split_host_port(address + 6));
-    if (rv == CKR_OK && address_is_tls(address)) {
-        rv = tls_psk_start(connection, settings.psk_file);
+    CK_RV rv =
+        connect_host(connection, address,
+                     rpc_split_host_port(std::string_view(address).substr(kRpcTcpPrefix.size())));
+    if (rv == CKR_OK && transport == rpc_transport::tls) {
+        rv = tls_psk_start(connection, state.psk_file.c_str());
     }
     return rv;
 }
@@ -181,17 +183,17 @@ void rpc_connection::close_socket() {
     }
 }
 
-CK_RV connection_open(connection_ptr& connection) {
-    connection.reset(new (std::nothrow) rpc_connection());
-    if (!connection) {
-        return CKR_HOST_MEMORY;
-    }
+CK_RV connection_open(const process_state& state, connection_ptr& connection) {
+    // Out of memory here ends the call at its C boundary with CKR_HOST_MEMORY.
+    connection = std::make_unique<rpc_connection>();
     connection->owner = getpid();
-    std::memcpy(connection->application_id, settings.application_id, kApplicationIdSize);
-    CK_RV rv = connect_to_daemon(*connection);
+    connection->wait = &state.wait;
+    CK_RV rv = connect_to_daemon(*connection, state);
     if (rv == CKR_OK) {
         connection->status = connection_status::ready;
-        iovec identifier{settings.application_id, kApplicationIdSize};
+        unsigned char application_id[kApplicationIdSize];
+        std::memcpy(application_id, state.application_id, kApplicationIdSize);
+        iovec identifier{application_id, kApplicationIdSize};
         rv = connection_send(*connection, &identifier, 1);
     }
     if (rv != CKR_OK) {

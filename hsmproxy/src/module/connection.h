@@ -32,15 +32,17 @@ struct rpc_connection {
     rpc_message_ptr response;
     rpc_connection* next = nullptr;
     pid_t owner = 0;  // the process that opened it; a forked child never reuses it
-    unsigned char application_id[8] = {};  // the identifier it sent
+    const wait_policy* wait = nullptr;  // its initialisation's
     // How long the last response of each call took to start arriving (response_wait.h).
     uint32_t response_wait_us[kRpcCallCount] = {};
 };
 
 using connection_ptr = std::unique_ptr<rpc_connection>;
 
-// Connects to the daemon of the socket address setting and sends the application identifier.
-CK_RV connection_open(connection_ptr& connection);
+class process_state;
+
+// Connects to the daemon of the state's address and sends its application identifier.
+CK_RV connection_open(const process_state& state, connection_ptr& connection);
 
 // Sends every byte of the parts, in order; on a plain socket in one system call when it takes
 // them all. The parts are used up.

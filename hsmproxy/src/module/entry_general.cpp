@@ -9,17 +9,11 @@
 #include "argument_string.h"
 #include "entry_points.h"
 #include "entry_support.h"
-#include "response_wait.h"
+#include "hsmproxy/rpc/address.h"
+#include "hsmproxy/rpc/protocol.h"
 
 namespace hsmproxy {
 namespace {
-
-// The protocol identifier the daemon expects as C_Initialize's argument.
-constexpr unsigned char kProtocolId[] = {
-    0x50, 0x52, 0x49, 0x56, 0x41, 0x54, 0x45, 0x2D, 0x47, 0x4E, 0x4F, 0x4D, 0x45, 0x2D,
-    0x4B, 0x45, 0x59, 0x52, 0x49, 0x4E, 0x47, 0x2D, 0x50, 0x4B, 0x43, 0x53, 0x31, 0x31,
-    0x2D, 0x50, 0x52, 0x4F, 0x54, 0x4F, 0x43, 0x4F, 0x4C, 0x2D, 0x56, 0x2D, 0x33};
-static_assert(sizeof kProtocolId == 41);
 
 class init_lock {
   public:
@@ -30,8 +24,7 @@ class init_lock {
 };
 
 void end_initialization() {
-    pkcs11_initialized.store(false);
-    initialized_pid = 0;
+    publish_state(nullptr);
     settings.socket_address[0] = '\0';
 }
 
@@ -60,13 +53,14 @@ CK_RV settle_address() {
         if (from_environment == nullptr || from_environment[0] == '\0') {
             return CKR_FUNCTION_NOT_SUPPORTED;
         }
-        if (address_is_tcp(from_environment) || address_is_tls(from_environment)) {
+        if (rpc_address_transport(from_environment) != rpc_transport::local) {
             store_setting(settings.socket_address, from_environment);
         } else {
             std::snprintf(settings.socket_address, kSettingSize, "%s.pkcs11", from_environment);
         }
     }
-    if (address_is_tls(settings.socket_address) && settings.psk_file[0] == '\0') {
+    if (rpc_address_transport(settings.socket_address) == rpc_transport::tls &&
+        settings.psk_file[0] == '\0') {
         const char* from_environment = std::getenv("HSMPROXY_TLS_PSK_FILE");
         if (from_environment != nullptr && from_environment[0] != '\0') {
             store_setting(settings.psk_file, from_environment);
@@ -81,34 +75,36 @@ CK_RV settle_address() {
 
 // The identifier keeps one application's logins and objects apart from the others' at the
 // daemon, so it comes from the cryptographic generator and cannot be guessed.
-CK_RV make_application_id() {
-    return RAND_bytes(settings.application_id, kApplicationIdSize) == 1 ? CKR_OK
-                                                                        : CKR_GENERAL_ERROR;
+CK_RV make_application_id(unsigned char (&identifier)[kApplicationIdSize]) {
+    return RAND_bytes(identifier, kApplicationIdSize) == 1 ? CKR_OK : CKR_GENERAL_ERROR;
 }
 
-CK_RV initialize(CK_VOID_PTR init_args) {
+// The new state, published only when the daemon accepted it.
+CK_RV initialize(CK_VOID_PTR init_args, state_ptr& state) {
     if (init_args != nullptr) {
         CK_RV rv = check_init_args(static_cast<const CK_C_INITIALIZE_ARGS*>(init_args));
         if (rv != CKR_OK) {
             return rv;
         }
     }
-    if (pkcs11_initialized.load() && initialized_pid == getpid()) {
+    if (const state_ptr running = current_state(); running && running->pid == getpid()) {
         rpc_log("C_Initialize called twice for same process");
         return CKR_CRYPTOKI_ALREADY_INITIALIZED;
     }
     CK_RV rv = settle_address();
+    unsigned char application_id[kApplicationIdSize];
     if (rv == CKR_OK) {
-        rv = make_application_id();
+        rv = make_application_id(application_id);
     }
     if (rv != CKR_OK) {
         return rv;
     }
-    response_wait_configure();
-    return forward_call(
-        RPC_CALL_C_Initialize,
+    state = std::make_shared<process_state>(settings, application_id);
+    return forward_call_on(
+        *state, RPC_CALL_C_Initialize,
         [](rpc_message& request) {
-            return written(request.write_byte_array(kProtocolId, sizeof kProtocolId));
+            return written(request.write_byte_array(kRpcProtocolIdentifier.data(),
+                                                    kRpcProtocolIdentifier.size()));
         },
         no_fields);
 }
@@ -124,31 +120,42 @@ CK_RV rpc_C_GetFunctionList(CK_FUNCTION_LIST_PTR_PTR list) {
 CK_RV rpc_C_Initialize(CK_VOID_PTR init_args) {
     keep_locks_usable_across_fork();
     init_lock lock;
-    CK_RV rv = initialize(init_args);
-    if (rv == CKR_OK) {
-        pkcs11_initialized.store(true);
-        initialized_pid = getpid();
-    } else if (rv != CKR_CRYPTOKI_ALREADY_INITIALIZED) {
-        end_initialization();
+    // A failure ends an initialisation, also one thrown out of here to the C boundary.
+    struct unless_done {
+        ~unless_done() {
+            if (rv != CKR_OK && rv != CKR_CRYPTOKI_ALREADY_INITIALIZED) {
+                end_initialization();
+            }
+        }
+        CK_RV rv = CKR_GENERAL_ERROR;
+    } outcome;
+    state_ptr state;
+    outcome.rv = initialize(init_args, state);
+    if (outcome.rv == CKR_OK) {
+        publish_state(std::move(state));
     }
-    return rv;
+    return outcome.rv;
 }
 
 CK_RV rpc_C_Finalize(CK_VOID_PTR reserved) {
     HSMPROXY_REQUIRE(reserved == nullptr, "! reserved", "rpc_C_Finalize");
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_Finalize");
     init_lock lock;
-    if (initialized_pid != getpid()) {
+    const state_ptr state = current_state();
+    if (!state || state->pid != getpid()) {
         // A forked child that has not initialised itself would finalize its parent's
         // application, whose identifier it inherited.
         end_initialization();
         return check_failed("pkcs11_initialized", "rpc_C_Finalize", CKR_CRYPTOKI_NOT_INITIALIZED);
     }
-    CK_RV rv = forward_call(RPC_CALL_C_Finalize, no_fields, no_fields);
+    CK_RV rv = forward_call_on(*state, RPC_CALL_C_Finalize, no_fields, no_fields);
     if (rv != CKR_OK) {
         rpc_log("finalizing the daemon returned an error: %d", static_cast<int>(rv));
     }
     end_initialization();
+    // No socket outlives the initialisation: the idle ones close now, those of calls still
+    // running when their calls end.
+    state->pool.close_all();
     return CKR_OK;
 }
 

@@ -1,6 +1,9 @@
 // Key generation, wrapping, derivation and random numbers.
+#include <algorithm>
+
 #include "entry_points.h"
 #include "entry_support.h"
+#include "hsmproxy/rpc/protocol.h"
 
 namespace hsmproxy {
 
@@ -105,15 +108,31 @@ CK_RV rpc_C_DeriveKey(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism,
 
 CK_RV rpc_C_SeedRandom(CK_SESSION_HANDLE session, CK_BYTE_PTR seed, CK_ULONG seed_len) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_SeedRandom");
-    return forward_data_in(RPC_CALL_C_SeedRandom, session, seed, seed_len);
+    return forward_data_in<RPC_CALL_C_SeedRandom>(session, seed, seed_len);
 }
 
 CK_RV rpc_C_GenerateRandom(CK_SESSION_HANDLE session, CK_BYTE_PTR random_data,
                            CK_ULONG random_len) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_GenerateRandom");
     HSMPROXY_REQUIRE(random_data != nullptr, "random_data", "rpc_C_GenerateRandom");
-    CK_ULONG length = random_len;
-    return forward_final(RPC_CALL_C_GenerateRandom, session, random_data, &length);
+    // One frame carries a chunk; every chunk must come back whole, so that no part of the
+    // caller's buffer keeps what it held.
+    CK_ULONG done = 0;
+    do {
+        const CK_ULONG chunk = std::min<CK_ULONG>(random_len - done, kRpcRandomChunk);
+        CK_ULONG length = chunk;
+        CK_RV rv = forward_final<RPC_CALL_C_GenerateRandom>(session, random_data + done, &length);
+        if (rv == CKR_OK && length != chunk) {
+            rpc_log("invalid response from daemon: %lu random bytes for %lu",
+                    static_cast<unsigned long>(length), static_cast<unsigned long>(chunk));
+            rv = CKR_DEVICE_ERROR;
+        }
+        if (rv != CKR_OK) {
+            return rv;
+        }
+        done += chunk;
+    } while (done < random_len);
+    return CKR_OK;
 }
 
 }  // namespace hsmproxy

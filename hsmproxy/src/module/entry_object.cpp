@@ -116,7 +116,7 @@ CK_RV rpc_C_FindObjects(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE_PTR object,
 
 CK_RV rpc_C_FindObjectsFinal(CK_SESSION_HANDLE session) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_FindObjectsFinal");
-    return forward_handle(RPC_CALL_C_FindObjectsFinal, session);
+    return forward_handle<RPC_CALL_C_FindObjectsFinal>(session);
 }
 
 }  // namespace hsmproxy

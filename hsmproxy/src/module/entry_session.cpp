@@ -17,27 +17,27 @@ CK_RV rpc_C_OpenSession(CK_SLOT_ID slot_id, CK_FLAGS flags, CK_VOID_PTR /*applic
 
 CK_RV rpc_C_CloseSession(CK_SESSION_HANDLE session) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_CloseSession");
-    return forward_handle(RPC_CALL_C_CloseSession, session);
+    return forward_handle<RPC_CALL_C_CloseSession>(session);
 }
 
 CK_RV rpc_C_CloseAllSessions(CK_SLOT_ID slot_id) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_CloseAllSessions");
-    return forward_handle(RPC_CALL_C_CloseAllSessions, slot_id);
+    return forward_handle<RPC_CALL_C_CloseAllSessions>(slot_id);
 }
 
 CK_RV rpc_C_GetFunctionStatus(CK_SESSION_HANDLE session) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_GetFunctionStatus");
-    return forward_handle(RPC_CALL_C_GetFunctionStatus, session);
+    return forward_handle<RPC_CALL_C_GetFunctionStatus>(session);
 }
 
 CK_RV rpc_C_CancelFunction(CK_SESSION_HANDLE session) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_CancelFunction");
-    return forward_handle(RPC_CALL_C_CancelFunction, session);
+    return forward_handle<RPC_CALL_C_CancelFunction>(session);
 }
 
 CK_RV rpc_C_Logout(CK_SESSION_HANDLE session) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_Logout");
-    return forward_handle(RPC_CALL_C_Logout, session);
+    return forward_handle<RPC_CALL_C_Logout>(session);
 }
 
 CK_RV rpc_C_GetSessionInfo(CK_SESSION_HANDLE session, CK_SESSION_INFO_PTR info) {
@@ -55,7 +55,7 @@ CK_RV rpc_C_GetSessionInfo(CK_SESSION_HANDLE session, CK_SESSION_INFO_PTR info) 
 
 CK_RV rpc_C_InitPIN(CK_SESSION_HANDLE session, CK_UTF8CHAR_PTR pin, CK_ULONG pin_len) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_InitPIN");
-    return forward_data_in(RPC_CALL_C_InitPIN, session, pin, pin_len);
+    return forward_data_in<RPC_CALL_C_InitPIN>(session, pin, pin_len);
 }
 
 CK_RV rpc_C_SetPIN(CK_SESSION_HANDLE session, CK_UTF8CHAR_PTR old_pin, CK_ULONG old_len,
@@ -89,8 +89,8 @@ CK_RV rpc_C_Login(CK_SESSION_HANDLE session, CK_USER_TYPE user_type, CK_UTF8CHAR
 CK_RV rpc_C_GetOperationState(CK_SESSION_HANDLE session, CK_BYTE_PTR operation_state,
                               CK_ULONG_PTR operation_state_len) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_GetOperationState");
-    return forward_final(RPC_CALL_C_GetOperationState, session, operation_state,
-                         operation_state_len);
+    return forward_final<RPC_CALL_C_GetOperationState>(session, operation_state,
+                                                       operation_state_len);
 }
 
 CK_RV rpc_C_SetOperationState(CK_SESSION_HANDLE session, CK_BYTE_PTR operation_state,

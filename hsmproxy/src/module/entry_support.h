@@ -1,6 +1,8 @@
 // Checks and field helpers shared by the PKCS#11 entry points.
 #pragma once
 
+#include <string_view>
+
 #include "call.h"
 #include "hsmproxy/rpc/log.h"
 #include "module_state.h"
@@ -76,15 +78,76 @@ inline CK_RV no_fields(rpc_message&) {
     return CKR_OK;
 }
 
-// The common shapes of call.
-CK_RV forward_handle(uint32_t call_id, CK_ULONG handle);
-CK_RV forward_operation_init(uint32_t call_id, CK_SESSION_HANDLE session,
-                             CK_MECHANISM_PTR mechanism, CK_OBJECT_HANDLE key);
-CK_RV forward_data_out(uint32_t call_id, CK_SESSION_HANDLE session, CK_BYTE_PTR input,
-                       CK_ULONG input_length, CK_BYTE_PTR output, CK_ULONG_PTR output_length);
-CK_RV forward_final(uint32_t call_id, CK_SESSION_HANDLE session, CK_BYTE_PTR output,
-                    CK_ULONG_PTR output_length);
-CK_RV forward_data_in(uint32_t call_id, CK_SESSION_HANDLE session, CK_BYTE_PTR input,
-                      CK_ULONG input_length);
+// The signature a call has in the call table; the common forms below are checked against it at
+// compile time, so that no entry point forwards under the id of a call of another form.
+template <uint32_t CallId>
+constexpr bool signature_is(std::string_view request, std::string_view response) {
+    return request == rpc_call_table[CallId].request && response == rpc_call_table[CallId].response;
+}
+
+// The common forms of call.
+template <uint32_t CallId>
+CK_RV forward_handle(CK_ULONG handle) {
+    static_assert(signature_is<CallId>("u", ""));
+    return forward_call(
+        CallId, [&](rpc_message& request) { return written(request.write_ulong(handle)); },
+        no_fields);
+}
+
+// With a key, or for C_DigestInit without one.
+template <uint32_t CallId>
+CK_RV forward_operation_init(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism,
+                             CK_OBJECT_HANDLE key = CK_INVALID_HANDLE) {
+    constexpr bool with_key = signature_is<CallId>("uMu", "");
+    static_assert(with_key || signature_is<CallId>("uM", ""));
+    return forward_call(
+        CallId,
+        [&](rpc_message& request) {
+            return all_of([&] { return written(request.write_ulong(session)); },
+                          [&] { return request.write_mechanism(mechanism); },
+                          [&] { return with_key ? written(request.write_ulong(key)) : CKR_OK; });
+        },
+        no_fields);
+}
+
+template <uint32_t CallId>
+CK_RV forward_data_out(CK_SESSION_HANDLE session, CK_BYTE_PTR input, CK_ULONG input_length,
+                       CK_BYTE_PTR output, CK_ULONG_PTR output_length) {
+    static_assert(signature_is<CallId>("uayfy", "ay"));
+    return forward_call(
+        CallId,
+        [&](rpc_message& request) {
+            return all_of(
+                [&] { return written(request.write_ulong(session)); },
+                [&] { return write_input(request, input, input_length); },
+                [&] { return written(request.write_byte_buffer(output, output_length)); });
+        },
+        [&](rpc_message& response) { return read_output(response, output, output_length); });
+}
+
+template <uint32_t CallId>
+CK_RV forward_final(CK_SESSION_HANDLE session, CK_BYTE_PTR output, CK_ULONG_PTR output_length) {
+    static_assert(signature_is<CallId>("ufy", "ay"));
+    return forward_call(
+        CallId,
+        [&](rpc_message& request) {
+            return all_of(
+                [&] { return written(request.write_ulong(session)); },
+                [&] { return written(request.write_byte_buffer(output, output_length)); });
+        },
+        [&](rpc_message& response) { return read_output(response, output, output_length); });
+}
+
+template <uint32_t CallId>
+CK_RV forward_data_in(CK_SESSION_HANDLE session, CK_BYTE_PTR input, CK_ULONG input_length) {
+    static_assert(signature_is<CallId>("uay", ""));
+    return forward_call(
+        CallId,
+        [&](rpc_message& request) {
+            return all_of([&] { return written(request.write_ulong(session)); },
+                          [&] { return write_input(request, input, input_length); });
+        },
+        no_fields);
+}
 
 }  // namespace hsmproxy

@@ -1,77 +1,35 @@
+#include <cstddef>
+
+#include "c_boundary.h"
 #include "entry_points.h"
 
 namespace hsmproxy {
+namespace {
 
-const CK_FUNCTION_LIST function_list = {
-    {2, 20},
-    rpc_C_Initialize,
-    rpc_C_Finalize,
-    rpc_C_GetInfo,
-    rpc_C_GetFunctionList,
-    rpc_C_GetSlotList,
-    rpc_C_GetSlotInfo,
-    rpc_C_GetTokenInfo,
-    rpc_C_GetMechanismList,
-    rpc_C_GetMechanismInfo,
-    rpc_C_InitToken,
-    rpc_C_InitPIN,
-    rpc_C_SetPIN,
-    rpc_C_OpenSession,
-    rpc_C_CloseSession,
-    rpc_C_CloseAllSessions,
-    rpc_C_GetSessionInfo,
-    rpc_C_GetOperationState,
-    rpc_C_SetOperationState,
-    rpc_C_Login,
-    rpc_C_Logout,
-    rpc_C_CreateObject,
-    rpc_C_CopyObject,
-    rpc_C_DestroyObject,
-    rpc_C_GetObjectSize,
-    rpc_C_GetAttributeValue,
-    rpc_C_SetAttributeValue,
-    rpc_C_FindObjectsInit,
-    rpc_C_FindObjects,
-    rpc_C_FindObjectsFinal,
-    rpc_C_EncryptInit,
-    rpc_C_Encrypt,
-    rpc_C_EncryptUpdate,
-    rpc_C_EncryptFinal,
-    rpc_C_DecryptInit,
-    rpc_C_Decrypt,
-    rpc_C_DecryptUpdate,
-    rpc_C_DecryptFinal,
-    rpc_C_DigestInit,
-    rpc_C_Digest,
-    rpc_C_DigestUpdate,
-    rpc_C_DigestKey,
-    rpc_C_DigestFinal,
-    rpc_C_SignInit,
-    rpc_C_Sign,
-    rpc_C_SignUpdate,
-    rpc_C_SignFinal,
-    rpc_C_SignRecoverInit,
-    rpc_C_SignRecover,
-    rpc_C_VerifyInit,
-    rpc_C_Verify,
-    rpc_C_VerifyUpdate,
-    rpc_C_VerifyFinal,
-    rpc_C_VerifyRecoverInit,
-    rpc_C_VerifyRecover,
-    rpc_C_DigestEncryptUpdate,
-    rpc_C_DecryptDigestUpdate,
-    rpc_C_SignEncryptUpdate,
-    rpc_C_DecryptVerifyUpdate,
-    rpc_C_GenerateKey,
-    rpc_C_GenerateKeyPair,
-    rpc_C_WrapKey,
-    rpc_C_UnwrapKey,
-    rpc_C_DeriveKey,
-    rpc_C_SeedRandom,
-    rpc_C_GenerateRandom,
-    rpc_C_GetFunctionStatus,
-    rpc_C_CancelFunction,
-    rpc_C_WaitForSlotEvent,
-};
+constexpr CK_FUNCTION_LIST make_function_list() {
+    CK_FUNCTION_LIST list{};
+    list.version = {2, 20};
+    list.C_GetFunctionList = &c_boundary<&rpc_C_GetFunctionList>::call;
+#define HSMPROXY_LIST_ENTRY(id, name, request, response, shape) \
+    list.name = &c_boundary<&rpc_##name>::call;
+    HSMPROXY_RPC_CALLS(HSMPROXY_LIST_ENTRY)
+#undef HSMPROXY_LIST_ENTRY
+    return list;
+}
+
+// The call list names 67 distinct members and C_GetFunctionList is the 68th: with no member
+// beyond those, none is left null.
+constexpr size_t kListedFunctions = 1
+#define HSMPROXY_COUNT_ENTRY(id, name, request, response, shape) +1
+    HSMPROXY_RPC_CALLS(HSMPROXY_COUNT_ENTRY)
+#undef HSMPROXY_COUNT_ENTRY
+    ;
+static_assert(offsetof(CK_FUNCTION_LIST, C_Initialize) +
+                  kListedFunctions * sizeof(CK_C_Initialize) ==
+              sizeof(CK_FUNCTION_LIST));
+
+}  // namespace
+
+constexpr CK_FUNCTION_LIST function_list = make_function_list();
 
 }  // namespace hsmproxy

@@ -1,17 +1,20 @@
 #include "module_state.h"
 
-#include <cstring>
+#include <unistd.h>
 
-#include "pool.h"
+#include <cstring>
 
 namespace hsmproxy {
 
 module_settings settings{};
 pthread_mutex_t init_mutex = PTHREAD_MUTEX_INITIALIZER;
 std::atomic<bool> pkcs11_initialized{false};
-pid_t initialized_pid = 0;
 
 namespace {
+
+// Never destroyed: at exit, or when the module is unloaded without C_Finalize, a state still
+// published must not be torn down after the TLS library has cleaned up after itself.
+std::atomic<state_ptr>& published = *new std::atomic<state_ptr>();
 
 pthread_once_t fork_handlers_once = PTHREAD_ONCE_INIT;
 
@@ -27,6 +30,21 @@ void install_fork_handlers() {
 
 }  // namespace
 
+process_state::process_state(const module_settings& from,
+                             const unsigned char (&identifier)[kApplicationIdSize])
+    : socket_address(from.socket_address), psk_file(from.psk_file), pid(getpid()) {
+    std::memcpy(application_id, identifier, kApplicationIdSize);
+}
+
+state_ptr current_state() {
+    return published.load(std::memory_order_acquire);
+}
+
+void publish_state(state_ptr state) {
+    pkcs11_initialized.store(state != nullptr);
+    published.store(std::move(state), std::memory_order_release);
+}
+
 void keep_locks_usable_across_fork() {
     pthread_once(&fork_handlers_once, install_fork_handlers);
 }
@@ -34,13 +52,6 @@ void keep_locks_usable_across_fork() {
 void store_setting(char (&setting)[kSettingSize], const char* value) {
     std::strncpy(setting, value, kSettingSize - 1);
     setting[kSettingSize - 1] = '\0';
-}
-
-bool address_is_tcp(const char* address) {
-    return std::strncmp(address, "tcp://", 6) == 0;
-}
-bool address_is_tls(const char* address) {
-    return std::strncmp(address, "tls://", 6) == 0;
 }
 
 }  // namespace hsmproxy

@@ -4,27 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <limits>
 
 namespace hsmproxy {
 namespace {
-
-std::atomic<uint32_t> spin_budget_us{kDefaultSpinMicroseconds};
-std::atomic<int> calls_waiting{0};
-// The most calls waiting at once that still poll.
-std::atomic<int> polling_crowd{0};
-
-int crowd_from_processors() {
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online < 2 ? 0 : std::max(1, static_cast<int>(online / 4));
-}
-
-bool may_poll() {
-    return calls_waiting.load(std::memory_order_relaxed) <=
-           polling_crowd.load(std::memory_order_relaxed);
-}
 
 uint32_t budget_from_environment() {
     const char* text = std::getenv("HSMPROXY_SPIN_US");
@@ -41,17 +25,17 @@ uint32_t budget_from_environment() {
 
 }  // namespace
 
-void response_wait_configure() {
-    spin_budget_us.store(budget_from_environment(), std::memory_order_relaxed);
-    polling_crowd.store(crowd_from_processors(), std::memory_order_relaxed);
-}
+// A quarter of the processors: the daemon's connections poll on another share of them.
+wait_policy::wait_policy() : budget_(budget_from_environment()), gate_(4) {}
 
-response_wait::response_wait(uint32_t& last_wait_us)
-    : last_wait_us_(last_wait_us),
+response_wait::response_wait(const wait_policy& policy, uint32_t& last_wait_us)
+    : policy_(policy),
+      last_wait_us_(last_wait_us),
       start_(std::chrono::steady_clock::now()),
-      budget_(spin_budget_us.load(std::memory_order_relaxed)) {
-    calls_waiting.fetch_add(1, std::memory_order_relaxed);
-    if (budget_.count() == 0 || !may_poll()) {
+      budget_(policy.budget()) {
+    rpc_poll_gate& gate = policy_.gate();
+    gate.begin_wait();
+    if (budget_.count() == 0 || !gate.few_waiting()) {
         return;
     }
     if (std::chrono::microseconds(last_wait_us_) <= budget_) {
@@ -76,7 +60,7 @@ void response_wait::doze(int socket) {
 }
 
 void response_wait::start_polling(std::chrono::microseconds length) {
-    polling_ = may_poll();
+    polling_ = policy_.gate().few_waiting();
     deadline_ = std::chrono::steady_clock::now() + length;
 }
 
@@ -88,12 +72,13 @@ void response_wait::stop_waiting() {
     polling_ = false;
     if (waiting_) {
         waiting_ = false;
-        calls_waiting.fetch_sub(1, std::memory_order_relaxed);
+        policy_.gate().end_wait();
     }
 }
 
 bool response_wait::poll_again() {
-    if (polling_ && (std::chrono::steady_clock::now() >= deadline_ || !may_poll())) {
+    if (polling_ &&
+        (std::chrono::steady_clock::now() >= deadline_ || !policy_.gate().few_waiting())) {
         polling_ = false;
     }
     return polling_;

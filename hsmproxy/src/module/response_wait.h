@@ -7,27 +7,41 @@
 // came within the budget polls for at most the budget. A call that took longer (an RSA signature)
 // first sleeps until a budget before its answer is due, waking early if the answer comes, and then
 // polls for at most twice the budget: the wake-up of the sleeper then falls into the time the
-// token works. Polling pays only while few calls are in flight: a poller holds a processor that
-// the daemon and the token may need. So no call polls while more calls of the process wait than
-// a quarter of the online processors (at least one; none on a single processor): many threads
-// on few cores all block, as they would without polling.
+// token works. Polling pays only while few calls are in flight: no call polls while more calls
+// of the process wait than a quarter of the online processors (rpc_poll_gate, counting waiters):
+// many threads on few cores all block, as they would without polling.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+
+#include "hsmproxy/rpc/poll_gate.h"
 
 namespace hsmproxy {
 
 inline constexpr uint32_t kDefaultSpinMicroseconds = 150;
 inline constexpr uint32_t kMaxSpinMicroseconds = 10000;
 
-// Takes the budget from the environment and the polling places from the processors.
-void response_wait_configure();
+// The policy of one initialisation: the budget from the environment and the polling places from
+// the processors, both taken when it is made.
+class wait_policy {
+  public:
+    wait_policy();
+    wait_policy(const wait_policy&) = delete;
+    wait_policy& operator=(const wait_policy&) = delete;
+
+    std::chrono::microseconds budget() const { return budget_; }
+    rpc_poll_gate& gate() const { return gate_; }
+
+  private:
+    std::chrono::microseconds budget_;
+    mutable rpc_poll_gate gate_;
+};
 
 class response_wait {
   public:
     // `last_wait_us` is the connection's record for the call being waited for.
-    explicit response_wait(uint32_t& last_wait_us);
+    response_wait(const wait_policy& policy, uint32_t& last_wait_us);
     ~response_wait();
     response_wait(const response_wait&) = delete;
     response_wait& operator=(const response_wait&) = delete;
@@ -44,13 +58,14 @@ class response_wait {
     void start_polling(std::chrono::microseconds length);
     void stop_waiting();
 
+    const wait_policy& policy_;
     uint32_t& last_wait_us_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point deadline_;
     std::chrono::microseconds budget_;
     std::chrono::microseconds doze_{0};
     bool polling_ = false;
-    bool waiting_ = true;  // counted among the calls waiting
+    bool waiting_ = true;  // counted among the waiters of the gate
 };
 
 }  // namespace hsmproxy

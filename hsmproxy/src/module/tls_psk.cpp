@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "c_boundary.h"
 #include "hsmproxy/rpc/log.h"
+#include "hsmproxy/rpc/tls_psk_context.h"
 #include "psk_key_file.h"
 
 namespace hsmproxy {
 namespace {
-
-constexpr char kCipherSuites[] = "PSK-AES128-CBC-SHA:PSK-AES256-CBC-SHA";
 
 void free_path(void* /*parent*/, void* path, CRYPTO_EX_DATA* /*data*/, int /*index*/, long /*argl*/,
                void* /*argp*/) {
@@ -24,9 +24,10 @@ int psk_path_index() {
     return index;
 }
 
+// Runs inside the TLS library: nothing may be thrown through it; no key fails the handshake.
 unsigned int client_psk_callback(SSL* ssl, const char* /*hint*/, char* identity,
                                  unsigned int max_identity_length, unsigned char* psk,
-                                 unsigned int max_psk_length) {
+                                 unsigned int max_psk_length) noexcept try {
     if (max_identity_length > 0) {
         identity[0] = '\0';  // the identity is always empty
     }
@@ -36,6 +37,9 @@ unsigned int client_psk_callback(SSL* ssl, const char* /*hint*/, char* identity,
         return 0;
     }
     return static_cast<unsigned int>(read_psk_key_file(path, psk, max_psk_length));
+} catch (...) {
+    rv_of_current_exception();
+    return 0;
 }
 
 bool set_up_context(rpc_connection& connection, const char* psk_file) {
@@ -45,11 +49,8 @@ bool set_up_context(rpc_connection& connection, const char* psk_file) {
         OPENSSL_free(path);
         return false;
     }
-    return SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) == 1 &&
-           SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION) == 1 &&
-           (SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION), true) &&
-           SSL_CTX_set_cipher_list(context, kCipherSuites) == 1 &&
-           (SSL_CTX_set_psk_client_callback(context, client_psk_callback), true);
+    SSL_CTX_set_psk_client_callback(context, client_psk_callback);
+    return true;
 }
 
 bool handshake(rpc_connection& connection) {
@@ -89,8 +90,7 @@ bool tls_interrupted(SSL* tls, int result) {
 }
 
 CK_RV tls_psk_start(rpc_connection& connection, const char* psk_file) {
-    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-    connection.tls_context = SSL_CTX_new(TLS_client_method());
+    connection.tls_context = rpc_tls_psk_context(TLS_client_method());
     if (connection.tls_context == nullptr) {
         rpc_log("can't initialize SSL_CTX");
         rpc_log("can't allocate memory for TLS-PSK");

@@ -1,76 +1,50 @@
+// Compile-time checks of the call list; the table itself is in the header.
 #include "hsmproxy/rpc/call_table.h"
 
-namespace hsmproxy {
+#include <string_view>
 
-const rpc_call rpc_call_table[kRpcCallCount] = {
-    {0, "ERROR", nullptr, nullptr},
-    {1, "C_Initialize", "ay", ""},
-    {2, "C_Finalize", "", ""},
-    {3, "C_GetInfo", "", "vsusv"},
-    {4, "C_GetSlotList", "yfu", "au"},
-    {5, "C_GetSlotInfo", "u", "ssuvv"},
-    {6, "C_GetTokenInfo", "u", "ssssuuuuuuuuuuuvvs"},
-    {7, "C_GetMechanismList", "ufu", "au"},
-    {8, "C_GetMechanismInfo", "uu", "uuu"},
-    {9, "C_InitToken", "uays", ""},
-    {10, "C_WaitForSlotEvent", "u", "u"},
-    {11, "C_OpenSession", "uu", "u"},
-    {12, "C_CloseSession", "u", ""},
-    {13, "C_CloseAllSessions", "u", ""},
-    {14, "C_GetFunctionStatus", "u", ""},
-    {15, "C_CancelFunction", "u", ""},
-    {16, "C_GetSessionInfo", "u", "uuuu"},
-    {17, "C_InitPIN", "uay", ""},
-    {18, "C_SetPIN", "uayay", ""},
-    {19, "C_GetOperationState", "ufy", "ay"},
-    {20, "C_SetOperationState", "uayuu", ""},
-    {21, "C_Login", "uuay", ""},
-    {22, "C_Logout", "u", ""},
-    {23, "C_CreateObject", "uaA", "u"},
-    {24, "C_CopyObject", "uuaA", "u"},
-    {25, "C_DestroyObject", "uu", ""},
-    {26, "C_GetObjectSize", "uu", "u"},
-    {27, "C_GetAttributeValue", "uufA", "aAu"},
-    {28, "C_SetAttributeValue", "uuaA", ""},
-    {29, "C_FindObjectsInit", "uaA", ""},
-    {30, "C_FindObjects", "ufu", "au"},
-    {31, "C_FindObjectsFinal", "u", ""},
-    {32, "C_EncryptInit", "uMu", ""},
-    {33, "C_Encrypt", "uayfy", "ay"},
-    {34, "C_EncryptUpdate", "uayfy", "ay"},
-    {35, "C_EncryptFinal", "ufy", "ay"},
-    {36, "C_DecryptInit", "uMu", ""},
-    {37, "C_Decrypt", "uayfy", "ay"},
-    {38, "C_DecryptUpdate", "uayfy", "ay"},
-    {39, "C_DecryptFinal", "ufy", "ay"},
-    {40, "C_DigestInit", "uM", ""},
-    {41, "C_Digest", "uayfy", "ay"},
-    {42, "C_DigestUpdate", "uay", ""},
-    {43, "C_DigestKey", "uu", ""},
-    {44, "C_DigestFinal", "ufy", "ay"},
-    {45, "C_SignInit", "uMu", ""},
-    {46, "C_Sign", "uayfy", "ay"},
-    {47, "C_SignUpdate", "uay", ""},
-    {48, "C_SignFinal", "ufy", "ay"},
-    {49, "C_SignRecoverInit", "uMu", ""},
-    {50, "C_SignRecover", "uayfy", "ay"},
-    {51, "C_VerifyInit", "uMu", ""},
-    {52, "C_Verify", "uayay", ""},
-    {53, "C_VerifyUpdate", "uay", ""},
-    {54, "C_VerifyFinal", "uay", ""},
-    {55, "C_VerifyRecoverInit", "uMu", ""},
-    {56, "C_VerifyRecover", "uayfy", "ay"},
-    {57, "C_DigestEncryptUpdate", "uayfy", "ay"},
-    {58, "C_DecryptDigestUpdate", "uayfy", "ay"},
-    {59, "C_SignEncryptUpdate", "uayfy", "ay"},
-    {60, "C_DecryptVerifyUpdate", "uayfy", "ay"},
-    {61, "C_GenerateKey", "uMaA", "u"},
-    {62, "C_GenerateKeyPair", "uMaAaA", "uu"},
-    {63, "C_WrapKey", "uMuufy", "ay"},
-    {64, "C_UnwrapKey", "uMuayaA", "u"},
-    {65, "C_DeriveKey", "uMuaA", "u"},
-    {66, "C_SeedRandom", "uay", ""},
-    {67, "C_GenerateRandom", "ufy", "ay"},
-};
+namespace hsmproxy {
+namespace {
+
+// The signature letters that each common form of call stands for.
+constexpr bool fits_shape(rpc_call_shape shape, std::string_view request,
+                          std::string_view response) {
+    switch (shape) {
+        case rpc_call_shape::custom:
+            return true;
+        case rpc_call_shape::handle:
+            return request == "u" && response.empty();
+        case rpc_call_shape::session_handle:
+            return request == "uu" && response.empty();
+        case rpc_call_shape::input:
+            return request == "uay" && response.empty();
+        case rpc_call_shape::transform:
+            return request == "uayfy" && response == "ay";
+        case rpc_call_shape::output:
+            return request == "ufy" && response == "ay";
+        case rpc_call_shape::keyed_init:
+            return request == "uMu" && response.empty();
+    }
+    return false;
+}
+
+#define HSMPROXY_RPC_CALL_FITS(id, name, request, response, shape)      \
+    static_assert(fits_shape(rpc_call_shape::shape, request, response), \
+                  #name " does not have the signature of its shape");
+HSMPROXY_RPC_CALLS(HSMPROXY_RPC_CALL_FITS)
+#undef HSMPROXY_RPC_CALL_FITS
+
+constexpr bool ids_follow_rows(const rpc_call (&table)[kRpcCallCount]) {
+    for (uint32_t id = 0; id < kRpcCallCount; ++id) {
+        if (table[id].id != id || table[id].name == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+static_assert(ids_follow_rows(rpc_call_table), "the call list must hold every id once, in order");
 
 }  // namespace hsmproxy

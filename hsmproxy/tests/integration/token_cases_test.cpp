@@ -396,6 +396,25 @@ TEST_P(TokenCases, RandomBytes) {
     EXPECT_NE(Bytes(4096, 0), large);
 }
 
+// Larger than one frame (16 MiB) is split by the module: every byte of the buffer is new.
+TEST_P(TokenCases, LargeRandomFillsTheWholeBuffer) {
+    constexpr unsigned char kFill = 0xA5;
+    constexpr size_t kBlock = 32;
+    const std::vector<size_t> sizes = {1u << 20, 16u << 20, (16u << 20) + 1, 32u << 20};
+    for (const size_t size : sizes) {
+        SCOPED_TRACE(size);
+        Bytes random(size, kFill);
+        ASSERT_CKR(CKR_OK, f->C_GenerateRandom(session, random.data(), random.size()));
+        const Bytes untouched(kBlock, kFill);
+        for (size_t at = 0; at + kBlock <= size; at += kBlock) {
+            ASSERT_FALSE(std::equal(untouched.begin(), untouched.end(), random.begin() + at))
+                << "bytes at " << at << " kept their old value";
+        }
+        EXPECT_FALSE(std::equal(untouched.begin(), untouched.end(), random.end() - kBlock))
+            << "the last bytes kept their old value";
+    }
+}
+
 TEST_P(TokenCases, LoginErrorsPassThrough) {
     CK_SESSION_INFO info{};
     ASSERT_CKR(CKR_OK, f->C_GetSessionInfo(session, &info));

@@ -3,7 +3,7 @@
 namespace hsmproxyd {
 
 CK_ULONG* CallContext::ulongScratch(CK_ULONG& count) {
-    count = std::min<CK_ULONG>(count, maxFrameSize_ / sizeof(std::uint64_t));
+    count = std::min<CK_ULONG>(count, maxOutputBytes() / sizeof(std::uint64_t));
     scratch_.ulongs.resize(std::max<CK_ULONG>(count, 1));
     return scratch_.ulongs.data();
 }

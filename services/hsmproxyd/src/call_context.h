@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hsmproxy/rpc/message.h"
+#include "hsmproxy/rpc/protocol.h"
 #include "module_state.h"
 
 namespace hsmproxyd {
@@ -34,6 +35,8 @@ class CallContext {
 
     CK_FUNCTION_LIST& f() const { return *module_.functions(); }
     std::uint32_t maxFrameSize() const { return maxFrameSize_; }
+    // The most output bytes that one response frame carries.
+    std::uint32_t maxOutputBytes() const { return hsmproxy::rpc_max_output_bytes(maxFrameSize_); }
     ModuleState& module() const { return module_; }
 
     CK_RV malformed() {
@@ -80,14 +83,20 @@ class CallContext {
 
 template <typename Invoke>
 CK_RV CallContext::produceBytes(const hsmproxy::rpc_output_buffer& output, Invoke&& invoke) {
-    // No response can carry more than a frame; a larger buffer is never needed.
-    CK_ULONG length = std::min<CK_ULONG>(output.length, maxFrameSize_);
+    // No response can carry more than a frame, so the module gets at most what fits in one. An
+    // output that would need more cannot be answered: a code, never a part of it.
+    const CK_ULONG limit = maxOutputBytes();
+    const bool capped = output.length > limit;
+    CK_ULONG length = capped ? limit : output.length;
     CK_BYTE* buffer = nullptr;
     if (!output.buffer_null) {
         scratch_.bytes.resize(std::max<CK_ULONG>(length, 1));
         buffer = scratch_.bytes.data();
     }
     const CK_RV rv = invoke(buffer, &length);
+    if (rv == CKR_BUFFER_TOO_SMALL && capped) {
+        return CKR_DEVICE_MEMORY;
+    }
     if (rv == CKR_BUFFER_TOO_SMALL || (rv == CKR_OK && buffer == nullptr)) {
         out.write_byte_array(nullptr, length);
         return written();

@@ -11,47 +11,25 @@ using CallHandler = CK_RV (*)(CallContext&);
 // Indexed by call id; entry 0 (the error response) is null.
 const CallHandler* callHandlers();
 
-// General purpose, slot and token management.
-CK_RV handleInitialize(CallContext& call);
-CK_RV handleFinalize(CallContext& call);
-CK_RV handleGetInfo(CallContext& call);
-CK_RV handleGetSlotList(CallContext& call);
-CK_RV handleGetSlotInfo(CallContext& call);
-CK_RV handleGetTokenInfo(CallContext& call);
-CK_RV handleGetMechanismList(CallContext& call);
-CK_RV handleGetMechanismInfo(CallContext& call);
-CK_RV handleInitToken(CallContext& call);
-CK_RV handleWaitForSlotEvent(CallContext& call);
-
-// Sessions, PINs, login, operation state.
-CK_RV handleOpenSession(CallContext& call);
-CK_RV handleGetSessionInfo(CallContext& call);
-CK_RV handleInitPin(CallContext& call);
-CK_RV handleSetPin(CallContext& call);
-CK_RV handleGetOperationState(CallContext& call);
-CK_RV handleSetOperationState(CallContext& call);
-CK_RV handleLogin(CallContext& call);
-
-// Objects.
-CK_RV handleCreateObject(CallContext& call);
-CK_RV handleCopyObject(CallContext& call);
-CK_RV handleGetObjectSize(CallContext& call);
-CK_RV handleGetAttributeValue(CallContext& call);
-CK_RV handleSetAttributeValue(CallContext& call);
-CK_RV handleFindObjectsInit(CallContext& call);
-CK_RV handleFindObjects(CallContext& call);
-
-// Cryptographic functions.
-CK_RV handleDigestInit(CallContext& call);
-CK_RV handleVerify(CallContext& call);
-
-// Keys and random numbers.
-CK_RV handleGenerateKey(CallContext& call);
-CK_RV handleGenerateKeyPair(CallContext& call);
-CK_RV handleWrapKey(CallContext& call);
-CK_RV handleUnwrapKey(CallContext& call);
-CK_RV handleDeriveKey(CallContext& call);
-CK_RV handleGenerateRandom(CallContext& call);
+// The calls of the custom shape (hsmproxy/rpc/call_list.h), each written out in the file of its
+// PKCS#11 group: general, session, object, crypto and key calls.
+#define HSMPROXYD_DECLARE_custom(name) CK_RV handle_##name(CallContext& call);
+#define HSMPROXYD_DECLARE_handle(name)
+#define HSMPROXYD_DECLARE_session_handle(name)
+#define HSMPROXYD_DECLARE_input(name)
+#define HSMPROXYD_DECLARE_transform(name)
+#define HSMPROXYD_DECLARE_output(name)
+#define HSMPROXYD_DECLARE_keyed_init(name)
+#define HSMPROXYD_DECLARE(id, name, request, response, shape) HSMPROXYD_DECLARE_##shape(name)
+HSMPROXY_RPC_CALLS(HSMPROXYD_DECLARE)
+#undef HSMPROXYD_DECLARE
+#undef HSMPROXYD_DECLARE_custom
+#undef HSMPROXYD_DECLARE_handle
+#undef HSMPROXYD_DECLARE_session_handle
+#undef HSMPROXYD_DECLARE_input
+#undef HSMPROXYD_DECLARE_transform
+#undef HSMPROXYD_DECLARE_output
+#undef HSMPROXYD_DECLARE_keyed_init
 
 // The calls that share one shape, on the function they forward to.
 template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_ULONG)>
@@ -73,7 +51,8 @@ CK_RV handleSessionUlongCall(CallContext& call) {
     return (call.f().*Function)(session, value);
 }
 
-// C_DigestUpdate, C_SignUpdate, C_VerifyUpdate, C_VerifyFinal, C_SeedRandom, C_InitPIN.
+// The `input` shape: C_DigestUpdate, C_SignUpdate, C_VerifyUpdate, C_VerifyFinal, C_SeedRandom,
+// C_InitPIN.
 template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_BYTE*, CK_ULONG)>
 CK_RV handleInputCall(CallContext& call) {
     CK_SESSION_HANDLE session = 0;

@@ -1,4 +1,4 @@
-// Which handler serves each call id.
+// Which handler serves each call id: made from the call list, by each call's shape.
 #include <array>
 
 #include "call_handlers.h"
@@ -9,76 +9,26 @@ namespace {
 
 using F = CK_FUNCTION_LIST;
 
-constexpr std::array<CallHandler, hsmproxy::kRpcCallCount> kHandlers = {
-    nullptr,
-    handleInitialize,
-    handleFinalize,
-    handleGetInfo,
-    handleGetSlotList,
-    handleGetSlotInfo,
-    handleGetTokenInfo,
-    handleGetMechanismList,
-    handleGetMechanismInfo,
-    handleInitToken,
-    handleWaitForSlotEvent,
-    handleOpenSession,
-    handleUlongCall<&F::C_CloseSession>,
-    handleUlongCall<&F::C_CloseAllSessions>,
-    handleUlongCall<&F::C_GetFunctionStatus>,
-    handleUlongCall<&F::C_CancelFunction>,
-    handleGetSessionInfo,
-    handleInitPin,
-    handleSetPin,
-    handleGetOperationState,
-    handleSetOperationState,
-    handleLogin,
-    handleUlongCall<&F::C_Logout>,
-    handleCreateObject,
-    handleCopyObject,
-    handleSessionUlongCall<&F::C_DestroyObject>,
-    handleGetObjectSize,
-    handleGetAttributeValue,
-    handleSetAttributeValue,
-    handleFindObjectsInit,
-    handleFindObjects,
-    handleUlongCall<&F::C_FindObjectsFinal>,
-    handleKeyedInitCall<&F::C_EncryptInit>,
-    handleTransformCall<&F::C_Encrypt>,
-    handleTransformCall<&F::C_EncryptUpdate>,
-    handleOutputCall<&F::C_EncryptFinal>,
-    handleKeyedInitCall<&F::C_DecryptInit>,
-    handleTransformCall<&F::C_Decrypt>,
-    handleTransformCall<&F::C_DecryptUpdate>,
-    handleOutputCall<&F::C_DecryptFinal>,
-    handleDigestInit,
-    handleTransformCall<&F::C_Digest>,
-    handleInputCall<&F::C_DigestUpdate>,
-    handleSessionUlongCall<&F::C_DigestKey>,
-    handleOutputCall<&F::C_DigestFinal>,
-    handleKeyedInitCall<&F::C_SignInit>,
-    handleTransformCall<&F::C_Sign>,
-    handleInputCall<&F::C_SignUpdate>,
-    handleOutputCall<&F::C_SignFinal>,
-    handleKeyedInitCall<&F::C_SignRecoverInit>,
-    handleTransformCall<&F::C_SignRecover>,
-    handleKeyedInitCall<&F::C_VerifyInit>,
-    handleVerify,
-    handleInputCall<&F::C_VerifyUpdate>,
-    handleInputCall<&F::C_VerifyFinal>,
-    handleKeyedInitCall<&F::C_VerifyRecoverInit>,
-    handleTransformCall<&F::C_VerifyRecover>,
-    handleTransformCall<&F::C_DigestEncryptUpdate>,
-    handleTransformCall<&F::C_DecryptDigestUpdate>,
-    handleTransformCall<&F::C_SignEncryptUpdate>,
-    handleTransformCall<&F::C_DecryptVerifyUpdate>,
-    handleGenerateKey,
-    handleGenerateKeyPair,
-    handleWrapKey,
-    handleUnwrapKey,
-    handleDeriveKey,
-    handleInputCall<&F::C_SeedRandom>,
-    handleGenerateRandom,
-};
+#define HSMPROXYD_HANDLER_custom(name) &handle_##name
+#define HSMPROXYD_HANDLER_handle(name) &handleUlongCall<&F::name>
+#define HSMPROXYD_HANDLER_session_handle(name) &handleSessionUlongCall<&F::name>
+#define HSMPROXYD_HANDLER_input(name) &handleInputCall<&F::name>
+#define HSMPROXYD_HANDLER_transform(name) &handleTransformCall<&F::name>
+#define HSMPROXYD_HANDLER_output(name) &handleOutputCall<&F::name>
+#define HSMPROXYD_HANDLER_keyed_init(name) &handleKeyedInitCall<&F::name>
+
+// Every id of the call list gets the handler of its shape, a custom one by its name: one that is
+// not declared does not compile, one that is not written does not link.
+constexpr std::array<CallHandler, hsmproxy::kRpcCallCount> makeHandlers() {
+    std::array<CallHandler, hsmproxy::kRpcCallCount> handlers{};
+#define HSMPROXYD_HANDLER(id, name, request, response, shape) \
+    handlers[id] = HSMPROXYD_HANDLER_##shape(name);
+    HSMPROXY_RPC_CALLS(HSMPROXYD_HANDLER)
+#undef HSMPROXYD_HANDLER
+    return handlers;
+}
+
+constexpr std::array<CallHandler, hsmproxy::kRpcCallCount> kHandlers = makeHandlers();
 
 }  // namespace
 

@@ -1,7 +1,15 @@
-// What the listener does with an accepted connection: runs the TLS handshake on a tls://
-// listener, reads the application identifier that opens every connection, and hands the
-// connection to that application's worker (through a relay for TLS).
+// What the listener does with accepted connections until they have sent their application
+// identifier: they all wait in one poll set of the listener's loop (a silent connection costs a
+// descriptor, not a thread), each with 10 seconds to finish its TLS handshake on a tls://
+// listener and to send the identifier. An identified connection is handed to its application's
+// worker on a thread of its own, which on TLS then relays it.
 #pragma once
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstddef>
+#include <vector>
 
 #include "connection_registry.h"
 #include "listen_address.h"
@@ -17,18 +25,38 @@ class ConnectionIntake {
                      ConnectionRegistry& registry)
         : transport_(transport), tls_(tls), workers_(workers), registry_(registry) {}
 
-    // Runs on a thread of its own for each connection, which the caller has entered in the
-    // registry before starting the thread; leaves it before the connection is closed.
-    void serve(UniqueFd connection) const;
+    // Takes a connection just accepted, its socket non-blocking.
+    void add(UniqueFd connection);
+    // Appends what each waiting connection waits for, in their order; gives the milliseconds
+    // until the first of them runs out of time (-1: none waits).
+    int addPollEntries(std::vector<pollfd>& events) const;
+    // Moves on the first `count` waiting connections by their entries (as addPollEntries gave
+    // them), hands over those that are identified and drops those that failed or ran out of time.
+    void progress(const pollfd* events, size_t count);
+    size_t waiting() const { return waiting_.size(); }
 
   private:
-    void serveTls(int socket) const;
-    void handOver(const WorkerKey& key, int connection) const;
+    struct Waiting {
+        UniqueFd socket;
+        SslPtr tls;
+        WorkerKey key;
+        size_t received = 0;
+        bool handshaken = false;
+        short events = POLLIN;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    enum class Step { wait, identified, failed };
+
+    Step advance(Waiting& connection) const;
+    Step advanceTls(Waiting& connection) const;
+    void start(Waiting connection);
+    void handOver(Waiting& connection) const;
 
     Transport transport_;
     const TlsPskServer* tls_;
     WorkerSupervisor& workers_;
     ConnectionRegistry& registry_;
+    std::vector<Waiting> waiting_;
 };
 
 }  // namespace hsmproxyd

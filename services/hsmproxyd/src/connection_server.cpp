@@ -6,7 +6,7 @@
 namespace hsmproxyd {
 
 void serveConnection(int socket, RequestDispatcher& dispatcher, std::uint32_t maxFrameSize,
-                     std::chrono::microseconds spin, SpinGate& spinGate) {
+                     std::chrono::microseconds spin, hsmproxy::rpc_poll_gate& spinGate) {
     hsmproxy::rpc_message request;
     hsmproxy::rpc_message response;
     if (!request.init(hsmproxy::rpc_default_allocator) ||

@@ -3,14 +3,14 @@
 
 #include <chrono>
 
+#include "hsmproxy/rpc/poll_gate.h"
 #include "request_dispatcher.h"
-#include "spin_gate.h"
 
 namespace hsmproxyd {
 
 // `spin` is how long it polls for the next request; `spinGate` is shared by the worker's
 // connections.
 void serveConnection(int socket, RequestDispatcher& dispatcher, std::uint32_t maxFrameSize,
-                     std::chrono::microseconds spin, SpinGate& spinGate);
+                     std::chrono::microseconds spin, hsmproxy::rpc_poll_gate& spinGate);
 
 }  // namespace hsmproxyd

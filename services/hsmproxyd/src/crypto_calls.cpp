@@ -4,7 +4,7 @@
 
 namespace hsmproxyd {
 
-CK_RV handleDigestInit(CallContext& call) {
+CK_RV handle_C_DigestInit(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_mechanism mechanism;
     if (CK_RV rv = CKR_OK; !call.readSessionAndMechanism(session, mechanism, rv)) {
@@ -16,7 +16,7 @@ CK_RV handleDigestInit(CallContext& call) {
     return call.f().C_DigestInit(session, mechanism.get());
 }
 
-CK_RV handleVerify(CallContext& call) {
+CK_RV handle_C_Verify(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_byte_view data;
     hsmproxy::rpc_byte_view signature;

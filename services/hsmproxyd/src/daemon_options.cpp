@@ -53,9 +53,11 @@ std::optional<DaemonOptions> parseDaemonOptions(int argc, const char* const* arg
             options.logLevel = *level;
         } else if (name == "--max-frame") {
             if (!parseNumber(value, options.maxFrameSize) ||
-                options.maxFrameSize < kMinMaxFrameSize) {
-                error = "--max-frame needs a number of bytes, at least " +
-                        std::to_string(kMinMaxFrameSize);
+                options.maxFrameSize < kMinMaxFrameSize ||
+                options.maxFrameSize > kDefaultMaxFrameSize) {
+                error = "--max-frame needs a number of bytes from " +
+                        std::to_string(kMinMaxFrameSize) + " to " +
+                        std::to_string(kDefaultMaxFrameSize);
                 return std::nullopt;
             }
         } else if (name == "--worker-linger") {
@@ -98,7 +100,7 @@ std::string daemonUsage() {
            "                       with a colon is used); required for tls://\n"
            "  --log-level LEVEL    error, warning, info (default) or debug (every call)\n"
            "  --syslog             log to the system log instead of standard error\n"
-           "  --max-frame BYTES    largest request frame accepted (default 16777216)\n"
+           "  --max-frame BYTES    largest frame accepted or sent (default and most 16777216)\n"
            "  --worker-linger SEC  how long an application's worker outlives its last\n"
            "                       connection (default 10)\n"
            "  --spin-us USEC       how long a connection stays awake for its next request\n"

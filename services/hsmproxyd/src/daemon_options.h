@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "hsmproxy/rpc/protocol.h"
 #include "log.h"
 
 namespace hsmproxyd {
 
-// The largest frame either side may send; a request above it closes the connection.
-inline constexpr std::uint32_t kDefaultMaxFrameSize = 16u << 20;
+// The largest frame either side may send; a request above it closes the connection. The module
+// never sends nor accepts more than the protocol's limit, so that is also the most it may be.
+inline constexpr std::uint32_t kDefaultMaxFrameSize = hsmproxy::kRpcMaxFrameSize;
 inline constexpr std::uint32_t kMinMaxFrameSize = 4096;
 inline constexpr int kDefaultWorkerLingerSeconds = 10;
 inline constexpr int kDefaultSpinMicroseconds = 50;

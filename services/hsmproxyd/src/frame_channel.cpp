@@ -35,7 +35,7 @@ ssize_t receiveSome(int socket, unsigned char* into, size_t size) {
 }  // namespace
 
 FrameChannel::FrameChannel(int socket, std::uint32_t maxFrameSize, std::chrono::microseconds spin,
-                           SpinGate& spinGate)
+                           hsmproxy::rpc_poll_gate& spinGate)
     : socket_(socket),
       maxFrameSize_(maxFrameSize),
       spin_(spin),

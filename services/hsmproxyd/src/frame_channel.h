@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "hsmproxy/rpc/buffer.h"
-#include "spin_gate.h"
+#include "hsmproxy/rpc/poll_gate.h"
 
 namespace hsmproxyd {
 
@@ -25,7 +25,7 @@ enum class FrameStatus { frame, closed, truncated, oversized, failed };
 class FrameChannel {
   public:
     FrameChannel(int socket, std::uint32_t maxFrameSize, std::chrono::microseconds spin,
-                 SpinGate& spinGate);
+                 hsmproxy::rpc_poll_gate& spinGate);
 
     // Replaces the buffer's content with the next message. `oversized` leaves the stream
     // unusable (the body is not read).
@@ -41,7 +41,7 @@ class FrameChannel {
     int socket_;
     std::uint32_t maxFrameSize_;
     std::chrono::microseconds spin_;
-    SpinGate& spinGate_;
+    hsmproxy::rpc_poll_gate& spinGate_;
     std::vector<unsigned char> staging_;
     size_t begin_ = 0;
     size_t end_ = 0;

@@ -2,32 +2,33 @@
 #include <cstring>
 
 #include "call_handlers.h"
+#include "hsmproxy/rpc/protocol.h"
 #include "log.h"
-#include "protocol_identifier.h"
 
 namespace hsmproxyd {
 
-CK_RV handleInitialize(CallContext& call) {
+CK_RV handle_C_Initialize(CallContext& call) {
     hsmproxy::rpc_byte_view identifier;
     if (!call.in.read_byte_array_view(identifier) || !call.complete()) {
         return call.malformed();
     }
-    if (!identifier.present || identifier.length != kProtocolIdentifier.size() ||
-        std::memcmp(identifier.data, kProtocolIdentifier.data(), kProtocolIdentifier.size()) != 0) {
+    if (!identifier.present || identifier.length != hsmproxy::kRpcProtocolIdentifier.size() ||
+        std::memcmp(identifier.data, hsmproxy::kRpcProtocolIdentifier.data(),
+                    hsmproxy::kRpcProtocolIdentifier.size()) != 0) {
         logMessage(LogLevel::warning, "C_Initialize with an unknown protocol identifier");
         return call.malformed();
     }
     return call.module().initialize();
 }
 
-CK_RV handleFinalize(CallContext& call) {
+CK_RV handle_C_Finalize(CallContext& call) {
     if (!call.complete()) {
         return call.malformed();
     }
     return call.module().finalize();
 }
 
-CK_RV handleGetInfo(CallContext& call) {
+CK_RV handle_C_GetInfo(CallContext& call) {
     if (!call.complete()) {
         return call.malformed();
     }
@@ -43,7 +44,7 @@ CK_RV handleGetInfo(CallContext& call) {
     return call.written();
 }
 
-CK_RV handleGetSlotList(CallContext& call) {
+CK_RV handle_C_GetSlotList(CallContext& call) {
     CK_BYTE tokenPresent = 0;
     CK_ULONG capacity = 0;
     if (!call.in.read_byte(tokenPresent) || !call.in.read_ulong_buffer(capacity) ||
@@ -55,7 +56,7 @@ CK_RV handleGetSlotList(CallContext& call) {
     });
 }
 
-CK_RV handleGetSlotInfo(CallContext& call) {
+CK_RV handle_C_GetSlotInfo(CallContext& call) {
     CK_SLOT_ID slot = 0;
     if (!call.in.read_ulong(slot) || !call.complete()) {
         return call.malformed();
@@ -72,7 +73,7 @@ CK_RV handleGetSlotInfo(CallContext& call) {
     return call.written();
 }
 
-CK_RV handleGetTokenInfo(CallContext& call) {
+CK_RV handle_C_GetTokenInfo(CallContext& call) {
     CK_SLOT_ID slot = 0;
     if (!call.in.read_ulong(slot) || !call.complete()) {
         return call.malformed();
@@ -98,7 +99,7 @@ CK_RV handleGetTokenInfo(CallContext& call) {
     return call.written();
 }
 
-CK_RV handleGetMechanismList(CallContext& call) {
+CK_RV handle_C_GetMechanismList(CallContext& call) {
     CK_SLOT_ID slot = 0;
     CK_ULONG capacity = 0;
     if (!call.in.read_ulong(slot) || !call.in.read_ulong_buffer(capacity) || !call.complete()) {
@@ -109,7 +110,7 @@ CK_RV handleGetMechanismList(CallContext& call) {
     });
 }
 
-CK_RV handleGetMechanismInfo(CallContext& call) {
+CK_RV handle_C_GetMechanismInfo(CallContext& call) {
     CK_SLOT_ID slot = 0;
     CK_MECHANISM_TYPE type = 0;
     if (!call.in.read_ulong(slot) || !call.in.read_ulong(type) || !call.complete()) {
@@ -125,7 +126,7 @@ CK_RV handleGetMechanismInfo(CallContext& call) {
     return call.written();
 }
 
-CK_RV handleInitToken(CallContext& call) {
+CK_RV handle_C_InitToken(CallContext& call) {
     CK_SLOT_ID slot = 0;
     hsmproxy::rpc_byte_view pin;
     const CK_UTF8CHAR* label = nullptr;
@@ -137,7 +138,7 @@ CK_RV handleInitToken(CallContext& call) {
                                 const_cast<CK_UTF8CHAR*>(label));
 }
 
-CK_RV handleWaitForSlotEvent(CallContext& call) {
+CK_RV handle_C_WaitForSlotEvent(CallContext& call) {
     CK_FLAGS flags = 0;
     if (!call.in.read_ulong(flags) || !call.complete()) {
         return call.malformed();

@@ -3,7 +3,7 @@
 
 namespace hsmproxyd {
 
-CK_RV handleGenerateKey(CallContext& call) {
+CK_RV handle_C_GenerateKey(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_mechanism mechanism;
     hsmproxy::rpc_template attributes;
@@ -20,7 +20,7 @@ CK_RV handleGenerateKey(CallContext& call) {
     return call.writeUlongResult(rv, key);
 }
 
-CK_RV handleGenerateKeyPair(CallContext& call) {
+CK_RV handle_C_GenerateKeyPair(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_mechanism mechanism;
     hsmproxy::rpc_template publicAttributes;
@@ -46,7 +46,7 @@ CK_RV handleGenerateKeyPair(CallContext& call) {
     return call.written();
 }
 
-CK_RV handleWrapKey(CallContext& call) {
+CK_RV handle_C_WrapKey(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_mechanism mechanism;
     CK_OBJECT_HANDLE wrappingKey = 0;
@@ -65,7 +65,7 @@ CK_RV handleWrapKey(CallContext& call) {
     });
 }
 
-CK_RV handleUnwrapKey(CallContext& call) {
+CK_RV handle_C_UnwrapKey(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_mechanism mechanism;
     CK_OBJECT_HANDLE unwrappingKey = 0;
@@ -86,7 +86,7 @@ CK_RV handleUnwrapKey(CallContext& call) {
     return call.writeUlongResult(rv, key);
 }
 
-CK_RV handleDeriveKey(CallContext& call) {
+CK_RV handle_C_DeriveKey(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_mechanism mechanism;
     CK_OBJECT_HANDLE baseKey = 0;
@@ -105,11 +105,15 @@ CK_RV handleDeriveKey(CallContext& call) {
     return call.writeUlongResult(rv, key);
 }
 
-CK_RV handleGenerateRandom(CallContext& call) {
+CK_RV handle_C_GenerateRandom(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_output_buffer output;
     if (!call.in.read_ulong(session) || !call.in.read_byte_buffer(output) || !call.complete()) {
         return call.malformed();
+    }
+    // Random bytes fill the whole buffer: less than was asked for would look like a full answer.
+    if (output.length > call.maxOutputBytes()) {
+        return CKR_DEVICE_MEMORY;
     }
     return call.produceBytes(output, [&](CK_BYTE* buffer, CK_ULONG* length) {
         return call.f().C_GenerateRandom(session, buffer, *length);

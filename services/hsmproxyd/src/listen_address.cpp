@@ -6,41 +6,28 @@ namespace hsmproxyd {
 
 namespace {
 
-constexpr std::string_view kTcpPrefix = "tcp://";
-constexpr std::string_view kTlsPrefix = "tls://";
-
 bool splitHostPort(std::string_view rest, ListenAddress& address, std::string& error) {
-    std::string_view host;
-    std::string_view afterHost;
-    if (rest.starts_with('[')) {
-        const auto close = rest.find(']');
-        if (close == std::string_view::npos) {
-            error = "missing ']' after the IPv6 host";
-            return false;
-        }
-        host = rest.substr(1, close - 1);
-        afterHost = rest.substr(close + 1);
-    } else {
-        const auto colon = rest.find(':');
-        host = rest.substr(0, colon);
-        afterHost = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon);
+    const hsmproxy::rpc_host_port parts = hsmproxy::rpc_split_host_port(rest);
+    if (parts.bracket_unclosed) {
+        error = "missing ']' after the IPv6 host";
+        return false;
     }
-    if (host.empty()) {
+    if (parts.host.empty()) {
         error = "no host";
         return false;
     }
-    if (!afterHost.starts_with(':') || afterHost.size() < 2) {
+    const std::string& port = parts.port;
+    if (!parts.has_port || port.empty()) {
         error = "no port";
         return false;
     }
-    const auto port = afterHost.substr(1);
-    if (port.find_first_not_of("0123456789") != std::string_view::npos || port.size() > 5 ||
-        std::stoul(std::string(port)) > 65535) {
+    if (port.find_first_not_of("0123456789") != std::string::npos || port.size() > 5 ||
+        std::stoul(port) > 65535) {
         error = "bad port";
         return false;
     }
-    address.host = std::string(host);
-    address.port = std::string(port);
+    address.host = parts.host;
+    address.port = port;
     return true;
 }
 
@@ -48,9 +35,9 @@ bool splitHostPort(std::string_view rest, ListenAddress& address, std::string& e
 
 std::optional<ListenAddress> parseListenAddress(std::string_view text, std::string& error) {
     ListenAddress address;
-    if (text.starts_with(kTcpPrefix) || text.starts_with(kTlsPrefix)) {
-        address.transport = text.starts_with(kTcpPrefix) ? Transport::tcp : Transport::tls;
-        if (!splitHostPort(text.substr(kTcpPrefix.size()), address, error)) {
+    address.transport = hsmproxy::rpc_address_transport(text);
+    if (address.transport != Transport::local) {
+        if (!splitHostPort(text.substr(hsmproxy::kRpcTcpPrefix.size()), address, error)) {
             return std::nullopt;
         }
         return address;
@@ -72,7 +59,8 @@ std::string formatListenAddress(const ListenAddress& address) {
     if (address.transport == Transport::local) {
         return address.path;
     }
-    std::string text(address.transport == Transport::tcp ? kTcpPrefix : kTlsPrefix);
+    std::string text(address.transport == Transport::tcp ? hsmproxy::kRpcTcpPrefix
+                                                         : hsmproxy::kRpcTlsPrefix);
     if (address.host.find(':') != std::string::npos) {
         text += "[" + address.host + "]";
     } else {

@@ -1,14 +1,16 @@
-// The address forms the daemon listens on, the same forms as the module's socket setting:
-// a local socket path, "tcp://host:port", "tls://host:port", with an IPv6 host in brackets.
+// The address forms the daemon listens on: the grammar of the module's socket setting
+// (hsmproxy/rpc/address.h), where a listener also needs a host and a port.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "hsmproxy/rpc/address.h"
+
 namespace hsmproxyd {
 
-enum class Transport { local, tcp, tls };
+using Transport = hsmproxy::rpc_transport;
 
 struct ListenAddress {
     Transport transport = Transport::local;

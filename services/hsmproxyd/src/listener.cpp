@@ -58,7 +58,7 @@ std::unique_ptr<Listener> Listener::open(const ListenAddress& address, std::stri
         if (!removeStaleSocket(address.path, error)) {
             return nullptr;
         }
-        UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (!socket.valid()) {
             return failed(error, "couldn't open socket");
         }
@@ -93,8 +93,9 @@ std::unique_ptr<Listener> Listener::open(const ListenAddress& address, std::stri
     std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> resolved(found, freeaddrinfo);
     error = "no address to listen on";
     for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        UniqueFd socket(
-            ::socket(entry->ai_family, entry->ai_socktype | SOCK_CLOEXEC, entry->ai_protocol));
+        UniqueFd socket(::socket(entry->ai_family,
+                                 entry->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                                 entry->ai_protocol));
         if (!socket.valid()) {
             error = systemError("couldn't open socket");
             continue;
@@ -125,7 +126,7 @@ Listener::~Listener() {
 }
 
 UniqueFd Listener::accept() const {
-    UniqueFd connection(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    UniqueFd connection(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (connection.valid() && bound_.transport != Transport::local) {
         const int on = 1;
         setsockopt(connection.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

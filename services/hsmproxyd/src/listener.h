@@ -20,7 +20,8 @@ class Listener {
     int fd() const { return socket_.get(); }
     // The address as bound: the real port when port 0 was asked for.
     const ListenAddress& boundAddress() const { return bound_; }
-    // A connected socket, or an invalid one when accept failed.
+    // A connected socket, non-blocking, or an invalid one with errno telling why (EAGAIN: none
+    // is waiting; the listening socket does not block).
     UniqueFd accept() const;
 
   private:

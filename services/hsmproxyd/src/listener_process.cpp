@@ -2,10 +2,16 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "connection_intake.h"
+#include "guarded.h"
 #include "listener.h"
 #include "log.h"
 #include "pkcs11_module.h"
@@ -43,6 +49,72 @@ bool moduleLoads(const std::string& path) {
     return false;
 }
 
+// The stop signal and the listening socket come first in the poll set.
+constexpr size_t kFixedEntries = 2;
+// Accepts taken in one turn of the loop, so that waiting connections get their turn too.
+constexpr int kAcceptsPerTurn = 64;
+
+// Out of descriptors, accept fails at once for as long as the backlog holds a connection: the
+// listening socket is left out of the poll set for a while instead of being polled in a spin.
+class AcceptGate {
+  public:
+    bool open() const { return std::chrono::steady_clock::now() >= closedUntil_; }
+    // Milliseconds until it opens again, -1 when open.
+    int closedFor() const {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            closedUntil_ - std::chrono::steady_clock::now());
+        return left.count() > 0 ? static_cast<int>(left.count()) : -1;
+    }
+    void close(int error) {
+        if (!closed_) {
+            logMessage(LogLevel::warning, "can't accept connections (%s): retrying every %d ms",
+                       std::strerror(error), static_cast<int>(kBackOff.count()));
+        }
+        closed_ = true;
+        closedUntil_ = std::chrono::steady_clock::now() + kBackOff;
+    }
+    void accepted() {
+        if (closed_) {
+            logMessage(LogLevel::info, "accepting connections again");
+        }
+        closed_ = false;
+    }
+
+  private:
+    static constexpr std::chrono::milliseconds kBackOff{100};
+    std::chrono::steady_clock::time_point closedUntil_{};
+    bool closed_ = false;
+};
+
+// The sooner of two poll time-outs (-1: none).
+int earlier(int a, int b) {
+    if (a < 0) {
+        return b;
+    }
+    return b < 0 ? a : std::min(a, b);
+}
+
+void acceptWaiting(const Listener& listener, ConnectionIntake& intake, AcceptGate& gate) {
+    for (int turn = 0; turn < kAcceptsPerTurn; ++turn) {
+        UniqueFd connection = listener.accept();
+        if (connection.valid()) {
+            gate.accepted();
+            runGuarded("a new connection", [&] { intake.add(std::move(connection)); });
+            continue;
+        }
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED) {
+            continue;
+        }
+        if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+            gate.close(error);
+        } else if (error != EAGAIN && error != EWOULDBLOCK) {
+            logMessage(LogLevel::warning, "accept failed: %s", std::strerror(error));
+        }
+        return;
+    }
+}
+
 }  // namespace
 
 int runListener(const DaemonOptions& options) {
@@ -68,30 +140,37 @@ int runListener(const DaemonOptions& options) {
     }
     WorkerSupervisor workers(options);
     ConnectionRegistry registry;
-    const ConnectionIntake intake(address->transport, tls.get(), workers, registry);
+    ConnectionIntake intake(address->transport, tls.get(), workers, registry);
 
     const std::string bound = formatListenAddress(listener->boundAddress());
     std::printf("hsmproxyd: ready on %s\n", bound.c_str());
     std::fflush(stdout);
     logMessage(LogLevel::info, "serving %s on %s", options.modulePath.c_str(), bound.c_str());
 
+    AcceptGate gate;
+    std::vector<pollfd> events;
     for (;;) {
-        pollfd events[2] = {{listener->fd(), POLLIN, 0}, {stopSignal.get(), POLLIN, 0}};
-        if (poll(events, 2, -1) < 0) {
+        events.clear();
+        events.push_back({stopSignal.get(), POLLIN, 0});
+        events.push_back({gate.open() ? listener->fd() : -1, POLLIN, 0});
+        const int timeout = earlier(intake.addPollEntries(events), gate.closedFor());
+        if (poll(events.data(), events.size(), timeout) < 0) {
+            if (errno != EINTR) {
+                // Out of kernel memory, say: neither spin on it nor give up serving.
+                logMessage(LogLevel::warning, "poll failed: %s", std::strerror(errno));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
             continue;
         }
-        if ((events[1].revents & POLLIN) != 0) {
+        if ((events[0].revents & POLLIN) != 0) {
             break;
         }
-        if ((events[0].revents & POLLIN) != 0) {
-            UniqueFd connection = listener->accept();
-            // Entered before its thread starts, so that a stop from now on waits for that thread.
-            if (connection.valid() && registry.enter(connection.get())) {
-                std::thread([&intake, owned = std::move(connection)]() mutable {
-                    intake.serve(std::move(owned));
-                }).detach();
-            }
+        if ((events[1].revents & POLLIN) != 0) {
+            acceptWaiting(*listener, intake, gate);
         }
+        runGuarded("the connections' intake", [&] {
+            intake.progress(events.data() + kFixedEntries, events.size() - kFixedEntries);
+        });
     }
     logMessage(LogLevel::info, "stopping");
     listener.reset();

@@ -3,7 +3,7 @@
 
 namespace hsmproxyd {
 
-CK_RV handleCreateObject(CallContext& call) {
+CK_RV handle_C_CreateObject(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_template attributes;
     if (!call.in.read_ulong(session) || !call.in.read_attribute_array(attributes) ||
@@ -16,7 +16,7 @@ CK_RV handleCreateObject(CallContext& call) {
     return call.writeUlongResult(rv, object);
 }
 
-CK_RV handleCopyObject(CallContext& call) {
+CK_RV handle_C_CopyObject(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_OBJECT_HANDLE source = 0;
     hsmproxy::rpc_template attributes;
@@ -30,7 +30,7 @@ CK_RV handleCopyObject(CallContext& call) {
     return call.writeUlongResult(rv, copy);
 }
 
-CK_RV handleGetObjectSize(CallContext& call) {
+CK_RV handle_C_GetObjectSize(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_OBJECT_HANDLE object = 0;
     if (!call.in.read_ulong(session) || !call.in.read_ulong(object) || !call.complete()) {
@@ -41,7 +41,7 @@ CK_RV handleGetObjectSize(CallContext& call) {
     return call.writeUlongResult(rv, size);
 }
 
-CK_RV handleGetAttributeValue(CallContext& call) {
+CK_RV handle_C_GetAttributeValue(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_OBJECT_HANDLE object = 0;
     hsmproxy::rpc_template attributes;
@@ -62,7 +62,7 @@ CK_RV handleGetAttributeValue(CallContext& call) {
     return call.written();
 }
 
-CK_RV handleSetAttributeValue(CallContext& call) {
+CK_RV handle_C_SetAttributeValue(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_OBJECT_HANDLE object = 0;
     hsmproxy::rpc_template attributes;
@@ -73,7 +73,7 @@ CK_RV handleSetAttributeValue(CallContext& call) {
     return call.f().C_SetAttributeValue(session, object, attributes.data(), attributes.count());
 }
 
-CK_RV handleFindObjectsInit(CallContext& call) {
+CK_RV handle_C_FindObjectsInit(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_template attributes;
     if (!call.in.read_ulong(session) || !call.in.read_attribute_array(attributes) ||
@@ -83,7 +83,7 @@ CK_RV handleFindObjectsInit(CallContext& call) {
     return call.f().C_FindObjectsInit(session, attributes.data(), attributes.count());
 }
 
-CK_RV handleFindObjects(CallContext& call) {
+CK_RV handle_C_FindObjects(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_ULONG capacity = 0;
     if (!call.in.read_ulong(session) || !call.in.read_ulong_buffer(capacity) || !call.complete()) {

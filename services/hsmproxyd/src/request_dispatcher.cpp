@@ -28,6 +28,12 @@ bool RequestDispatcher::handle(hsmproxy::rpc_message& request, hsmproxy::rpc_mes
     if (context.isMalformed()) {
         logMessage(LogLevel::warning, "invalid request: %s does not decode", call.name);
     }
+    if (rv == CKR_OK && response.buffer.used() > maxFrameSize_) {
+        // Never a frame the module would refuse, nor a part of the answer.
+        logMessage(LogLevel::warning, "%s: the response exceeds the %u byte frame limit", call.name,
+                   static_cast<unsigned>(maxFrameSize_));
+        rv = CKR_DEVICE_MEMORY;
+    }
     if (rv != CKR_OK) {
         hsmproxy::rpc_message_prepare_error(response, rv);
     }

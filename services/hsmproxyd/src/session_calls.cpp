@@ -3,7 +3,7 @@
 
 namespace hsmproxyd {
 
-CK_RV handleOpenSession(CallContext& call) {
+CK_RV handle_C_OpenSession(CallContext& call) {
     CK_SLOT_ID slot = 0;
     CK_FLAGS flags = 0;
     if (!call.in.read_ulong(slot) || !call.in.read_ulong(flags) || !call.complete()) {
@@ -15,7 +15,7 @@ CK_RV handleOpenSession(CallContext& call) {
     return call.writeUlongResult(rv, session);
 }
 
-CK_RV handleGetSessionInfo(CallContext& call) {
+CK_RV handle_C_GetSessionInfo(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     if (!call.in.read_ulong(session) || !call.complete()) {
         return call.malformed();
@@ -31,11 +31,7 @@ CK_RV handleGetSessionInfo(CallContext& call) {
     return call.written();
 }
 
-CK_RV handleInitPin(CallContext& call) {
-    return handleInputCall<&CK_FUNCTION_LIST::C_InitPIN>(call);
-}
-
-CK_RV handleSetPin(CallContext& call) {
+CK_RV handle_C_SetPIN(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_byte_view oldPin;
     hsmproxy::rpc_byte_view newPin;
@@ -47,11 +43,7 @@ CK_RV handleSetPin(CallContext& call) {
                              const_cast<CK_UTF8CHAR*>(newPin.data), newPin.length);
 }
 
-CK_RV handleGetOperationState(CallContext& call) {
-    return handleOutputCall<&CK_FUNCTION_LIST::C_GetOperationState>(call);
-}
-
-CK_RV handleSetOperationState(CallContext& call) {
+CK_RV handle_C_SetOperationState(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     hsmproxy::rpc_byte_view state;
     CK_OBJECT_HANDLE encryptionKey = 0;
@@ -65,7 +57,7 @@ CK_RV handleSetOperationState(CallContext& call) {
                                         encryptionKey, authenticationKey);
 }
 
-CK_RV handleLogin(CallContext& call) {
+CK_RV handle_C_Login(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_USER_TYPE userType = 0;
     hsmproxy::rpc_byte_view pin;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "hsmproxy/rpc/tls_psk_context.h"
+
 namespace hsmproxyd {
 
 namespace {
@@ -24,20 +26,13 @@ std::string takeTlsErrors() {
 }  // namespace
 
 std::unique_ptr<TlsPskServer> TlsPskServer::create(PskKey key, std::string& error) {
-    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    SSL_CTX* context = hsmproxy::rpc_tls_psk_context(TLS_server_method());
     if (context == nullptr) {
-        error = "can't initialize SSL_CTX: " + takeTlsErrors();
-        return nullptr;
-    }
-    auto server = std::unique_ptr<TlsPskServer>(new TlsPskServer(context, std::move(key)));
-    if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 ||
-        SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION) != 1 ||
-        SSL_CTX_set_cipher_list(context, "PSK-AES128-CBC-SHA:PSK-AES256-CBC-SHA") != 1) {
         error = "can't set up TLS-PSK: " + takeTlsErrors();
         return nullptr;
     }
-    SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    auto server = std::unique_ptr<TlsPskServer>(new TlsPskServer(context, std::move(key)));
+    SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION);
     SSL_CTX_set_app_data(context, server.get());
     SSL_CTX_set_psk_server_callback(context, &TlsPskServer::findPsk);
     return server;
@@ -49,7 +44,7 @@ TlsPskServer::~TlsPskServer() {
 }
 
 unsigned int TlsPskServer::findPsk(SSL* ssl, const char* /*identity*/, unsigned char* psk,
-                                   unsigned int maxLength) {
+                                   unsigned int maxLength) noexcept {
     // The module always sends the empty identity: the key alone authenticates the peer.
     const auto* server =
         static_cast<const TlsPskServer*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
@@ -60,7 +55,7 @@ unsigned int TlsPskServer::findPsk(SSL* ssl, const char* /*identity*/, unsigned 
     return static_cast<unsigned int>(server->key_.key.size());
 }
 
-SslPtr TlsPskServer::accept(int socket, std::string& error) const {
+SslPtr TlsPskServer::prepare(int socket, std::string& error) const {
     SslPtr ssl(SSL_new(context_));
     if (!ssl) {
         error = "can't initialize SSL: " + takeTlsErrors();
@@ -72,13 +67,13 @@ SslPtr TlsPskServer::accept(int socket, std::string& error) const {
         return nullptr;
     }
     SSL_set_bio(ssl.get(), bio, bio);
-    const int result = SSL_accept(ssl.get());
-    if (result != 1) {
-        error = "TLS handshake failed (" + std::to_string(SSL_get_error(ssl.get(), result)) +
-                "): " + takeTlsErrors();
-        return nullptr;
-    }
+    SSL_set_accept_state(ssl.get());
     return ssl;
+}
+
+std::string TlsPskServer::failure(SSL* ssl, int result) {
+    return "TLS handshake failed (" + std::to_string(SSL_get_error(ssl, result)) +
+           "): " + takeTlsErrors();
 }
 
 }  // namespace hsmproxyd

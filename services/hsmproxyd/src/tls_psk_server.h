@@ -23,13 +23,16 @@ class TlsPskServer {
     TlsPskServer(const TlsPskServer&) = delete;
     TlsPskServer& operator=(const TlsPskServer&) = delete;
 
-    // Runs the handshake on a connected socket, which stays owned by the caller.
-    SslPtr accept(int socket, std::string& error) const;
+    // A TLS object in the server state on a connected socket, which stays owned by the caller;
+    // the caller runs the handshake (SSL_do_handshake), on a non-blocking socket step by step.
+    SslPtr prepare(int socket, std::string& error) const;
+    // Why a TLS operation gave `result`, with the TLS library's queued errors.
+    static std::string failure(SSL* ssl, int result);
 
   private:
     TlsPskServer(SSL_CTX* context, PskKey key) : context_(context), key_(std::move(key)) {}
     static unsigned int findPsk(SSL* ssl, const char* identity, unsigned char* psk,
-                                unsigned int maxLength);
+                                unsigned int maxLength) noexcept;
 
     SSL_CTX* context_;
     PskKey key_;

@@ -7,11 +7,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "connection_server.h"
+#include "guarded.h"
 #include "log.h"
 #include "pkcs11_module.h"
 #include "signals.h"
@@ -24,24 +27,35 @@ namespace {
 // The connection threads; a finished thread is joined by the worker's main loop.
 class ConnectionThreads {
   public:
-    ConnectionThreads() : wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-        spinGate_.setPlaces(SpinGate::defaultPlaces());
-    }
+    // Half of the processors poll for requests: the module's callers poll on a quarter.
+    ConnectionThreads() : wakeUp_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), spinGate_(2) {}
 
     int wakeUpFd() const { return wakeUp_.get(); }
 
+    // A connection whose thread cannot be had is refused (closed); the others go on.
     void start(UniqueFd connection, RequestDispatcher& dispatcher, std::uint32_t maxFrameSize,
                std::chrono::microseconds spin) {
         std::lock_guard lock(mutex_);
         const int id = nextId_++;
-        const int fd = connection.get();
         auto& entry = running_[id];
-        entry.fd = fd;
-        entry.thread = std::thread(
-            [this, id, &dispatcher, maxFrameSize, spin, owned = std::move(connection)]() mutable {
-                serveConnection(owned.get(), dispatcher, maxFrameSize, spin, spinGate_);
-                finished(id, std::move(owned));
+        entry.fd = connection.get();
+        // Owned by the thread once it runs; until then here, so that a failed start closes it.
+        auto owned = std::make_unique<UniqueFd>(std::move(connection));
+        UniqueFd* handed = owned.get();
+        try {
+            entry.thread = std::thread([this, id, &dispatcher, maxFrameSize, spin, handed] {
+                std::unique_ptr<UniqueFd> mine(handed);
+                runGuarded("a connection", [&] {
+                    serveConnection(mine->get(), dispatcher, maxFrameSize, spin, spinGate_);
+                });
+                finished(id, std::move(*mine));
             });
+            owned.release();
+        } catch (const std::system_error& failure) {
+            logMessage(LogLevel::warning, "connection refused: can't start its thread: %s",
+                       failure.what());
+            running_.erase(id);
+        }
     }
 
     // Joins the threads that have ended; returns how many are still running.
@@ -99,7 +113,7 @@ class ConnectionThreads {
     }
 
     UniqueFd wakeUp_;
-    SpinGate spinGate_;
+    hsmproxy::rpc_poll_gate spinGate_;
     std::mutex mutex_;
     std::map<int, Entry> running_;
     std::vector<int> finished_;

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 
+#include "guarded.h"
 #include "log.h"
 #include "worker_control.h"
 
@@ -34,11 +36,11 @@ class SpawnActions {
 
 }  // namespace
 
-std::shared_ptr<WorkerSupervisor::Worker> WorkerSupervisor::spawn(std::string& error) {
+bool WorkerSupervisor::spawn(Worker& worker, std::string& error) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
         error = std::string("socketpair: ") + std::strerror(errno);
-        return nullptr;
+        return false;
     }
     UniqueFd ours(ends[0]);
     UniqueFd theirs(ends[1]);
@@ -63,44 +65,116 @@ std::shared_ptr<WorkerSupervisor::Worker> WorkerSupervisor::spawn(std::string& e
     posix_spawn_file_actions_adddup2(actions.get(), theirs.get(), kWorkerControlFd);
     // The worker never writes standard output; it must not keep the caller's pipe open.
     posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    auto worker = std::make_shared<Worker>();
-    const int status = posix_spawn(&worker->pid, "/proc/self/exe", actions.get(), nullptr,
+    pid_t pid = -1;
+    const int status = posix_spawn(&pid, "/proc/self/exe", actions.get(), nullptr,
                                    const_cast<char* const*>(arguments.data()), environ);
     if (status != 0) {
         error = std::string("can't start a worker: ") + std::strerror(status);
-        return nullptr;
+        return false;
     }
-    worker->control = std::move(ours);
-    return worker;
+    worker.pid = pid;
+    worker.control = std::move(ours);
+    return true;
+}
+
+bool WorkerSupervisor::start(const WorkerKey& key, const std::shared_ptr<Worker>& worker) {
+    std::string error;
+    if (!spawn(*worker, error)) {
+        logMessage(LogLevel::error, "%s", error.c_str());
+        std::lock_guard lock(mutex_);
+        forget(key, worker);
+        return false;
+    }
+    {
+        // Entered before its watcher runs, which takes it out again when the worker ends.
+        std::lock_guard lock(mutex_);
+        running_.push_back(worker);
+        if (stopping_) {
+            kill(worker->pid, SIGTERM);
+        }
+    }
+    try {
+        std::thread([this, key, worker] {
+            runGuarded("a worker's watch", [&] { watch(key, worker); });
+        }).detach();
+    } catch (const std::system_error& failure) {
+        logMessage(LogLevel::error, "can't watch worker %d: %s", static_cast<int>(worker->pid),
+                   failure.what());
+        kill(worker->pid, SIGKILL);
+        waitpid(worker->pid, nullptr, 0);
+        std::lock_guard lock(mutex_);
+        forget(key, worker);
+        std::erase(running_, worker);
+        worker->pid = -1;
+        worker->control.reset();
+        allReaped_.notify_all();
+        return false;
+    }
+    logMessage(LogLevel::info, "worker %d started for a new application",
+               static_cast<int>(worker->pid));
+    return true;
 }
 
 bool WorkerSupervisor::handOver(const WorkerKey& key, int connection) {
-    std::lock_guard lock(mutex_);
-    if (stopping_) {
-        return false;
-    }
-    auto found = byKey_.find(key);
-    if (found == byKey_.end()) {
-        std::string error;
-        auto worker = spawn(error);
-        if (!worker) {
-            logMessage(LogLevel::error, "%s", error.c_str());
+    std::shared_ptr<Worker> worker;
+    std::unique_lock<std::mutex> channel;
+    bool starting = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
             return false;
         }
-        logMessage(LogLevel::info, "worker %d started for a new application",
-                   static_cast<int>(worker->pid));
-        running_.push_back(worker);
-        std::thread(&WorkerSupervisor::watch, this, key, worker).detach();
-        found = byKey_.emplace(key, std::move(worker)).first;
+        auto found = byKey_.find(key);
+        if (found == byKey_.end()) {
+            found = byKey_.emplace(key, std::make_shared<Worker>()).first;
+            // Uncontended: nobody else has this worker yet. Others wait for its start on it.
+            channel = std::unique_lock(found->second->channel);
+            starting = true;
+        }
+        worker = found->second;
+        // Counted before it leaves: the worker cannot retire with it on its way.
+        ++worker->sent;
     }
-    Worker& worker = *found->second;
-    if (!sendControl(worker.control.get(), {ControlKind::connection, 0}, connection)) {
+    if (!starting) {
+        channel = std::unique_lock(worker->channel);
+    }
+    bool passed = false;
+    if (starting && !start(key, worker)) {
+        // Nothing to undo: the worker is forgotten and never started.
+    } else if (worker->pid >= 0 &&
+               sendControl(worker->control.get(), {ControlKind::connection, 0}, connection)) {
+        passed = true;
+    } else {
         logMessage(LogLevel::warning, "can't pass a connection to worker %d",
-                   static_cast<int>(worker.pid));
+                   static_cast<int>(worker->pid));
+    }
+    if (!passed) {
+        bool retireNow = false;
+        {
+            std::lock_guard lock(mutex_);
+            --worker->sent;
+            retireNow = worker->pid >= 0 && mayRetire(key, worker);
+        }
+        channel.unlock();
+        if (retireNow) {
+            retire(*worker);
+        }
+    }
+    return passed;
+}
+
+bool WorkerSupervisor::mayRetire(const WorkerKey& key, const std::shared_ptr<Worker>& worker) {
+    if (worker->idleAt != static_cast<std::int64_t>(worker->sent)) {
         return false;
     }
-    ++worker.sent;
+    worker->idleAt = -1;
+    forget(key, worker);
     return true;
+}
+
+void WorkerSupervisor::retire(Worker& worker) {
+    std::lock_guard channel(worker.channel);
+    sendControl(worker.control.get(), {ControlKind::retire, 0});
 }
 
 void WorkerSupervisor::watch(WorkerKey key, std::shared_ptr<Worker> worker) {
@@ -110,11 +184,15 @@ void WorkerSupervisor::watch(WorkerKey key, std::shared_ptr<Worker> worker) {
         if (message.kind != ControlKind::idle) {
             continue;
         }
-        std::lock_guard lock(mutex_);
-        // Everything sent has arrived: nothing is in flight, the worker may go.
-        if (message.received == worker->sent) {
-            forget(key, worker);
-            sendControl(worker->control.get(), {ControlKind::retire, 0});
+        bool retireNow = false;
+        {
+            std::lock_guard lock(mutex_);
+            worker->idleAt = message.received;
+            // Everything sent has arrived: nothing is in flight, the worker may go.
+            retireNow = mayRetire(key, worker);
+        }
+        if (retireNow) {
+            retire(*worker);
         }
     }
     // Wait without reaping: until the entry is gone the pid cannot be reused, so stopAll may

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "hsmproxy/rpc/message.h"
+#include "hsmproxy/rpc/protocol.h"
 #include "pkcs11_backend.h"
-#include "protocol_identifier.h"
 #include "tools.h"
 #include "unique_fd.h"
 
@@ -110,13 +110,14 @@ TEST_F(DaemonProtocol, InitializeChecksTheProtocolIdentifier) {
     RawClient client(path_);
     ASSERT_TRUE(client.connected());
     hsmproxy::rpc_message_prepare(request_, hsmproxy::RPC_CALL_C_Initialize, hsmproxy::RPC_REQUEST);
-    request_.write_byte_array(kProtocolIdentifier.data(), kProtocolIdentifier.size());
+    request_.write_byte_array(hsmproxy::kRpcProtocolIdentifier.data(),
+                              hsmproxy::kRpcProtocolIdentifier.size());
     client.sendFrame(request_.buffer);
     ASSERT_TRUE(client.receive(response_));
     EXPECT_EQ(hsmproxy::RPC_CALL_C_Initialize, response_.call_id);
     EXPECT_EQ(response_.parsed, response_.buffer.used());
 
-    auto wrong = kProtocolIdentifier;
+    auto wrong = hsmproxy::kRpcProtocolIdentifier;
     wrong.back() = '2';
     hsmproxy::rpc_message_prepare(request_, hsmproxy::RPC_CALL_C_Initialize, hsmproxy::RPC_REQUEST);
     request_.write_byte_array(wrong.data(), wrong.size());

@@ -34,6 +34,7 @@ TEST(DaemonOptions, RefusesIncompleteOrUnknownOptions) {
         {"hsmproxyd", "--module", "/m", "--listen", "/s", "--log-level", "loud"},
         {"hsmproxyd", "--module", "/m", "--listen", "/s", "--max-frame", "12"},
         {"hsmproxyd", "--module", "/m", "--listen", "/s", "--max-frame", "1x"},
+        {"hsmproxyd", "--module", "/m", "--listen", "/s", "--max-frame", "16777217"},
     };
     for (const auto& argv : cases) {
         std::string error;

@@ -32,6 +32,8 @@ class DaemonProcess {
     int stop();
     void kill();
     bool running() const { return pid_ > 0; }
+    // The listening process.
+    pid_t pid() const { return pid_; }
 
   private:
     void readOutput(int stdoutFd, int stderrFd);
