@@ -3,6 +3,8 @@
 // knows: ECONNRESET is 10054, ETIMEDOUT 10060, and so on.
 #pragma once
 
+#include "baselib/types.h"
+
 constexpr int WSAEINTR = 10004;
 constexpr int WSAEBADF = 10009;
 constexpr int WSAEACCES = 10013;
@@ -67,3 +69,7 @@ int wsaErrorFromGaiError(int gaiError, int savedErrno);
 
 // wsaErrorFromErrno of the calling thread's errno.
 int lastWsaError();
+
+// The translated text of a Windows Sockets number ("WSAECONNREFUSED:..."); "Внутренняя ошибка
+// системы" for a number without one.
+TCString wsaErrorText(int wsaError);
