@@ -164,6 +164,9 @@ class OnlineRoadTest : public QObject {
 
         form.executeButton()->click();  // not yet approved: the step stays
         QCOMPARE(form.steps().step(), 3);
+        dialogs.push({TCDialogAnswer::HtmlPage, true, 1});
+        form.findChild<QPushButton*>("btnCheckStatus")->click();  // the status table
+        QVERIFY2(dialogs.allAnswered(), qPrintable(dialogs.calls().join("; ")));
 
         QVERIFY(!operatorCommand({"approve", "--all"}).isNull());
         form.executeButton()->click();  // fetched
