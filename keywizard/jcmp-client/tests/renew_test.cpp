@@ -135,6 +135,12 @@ TEST_F(JcmpClientRenew, KeysNotYetDueStayUnlessEarlyIsAsked) {
         inspectContainer(container("notdue.pfx"), password("notdue.pfx"), caFile());
     EXPECT_EQ(after.certificateKeyId, before.certificateKeyId);
     EXPECT_TRUE(after.requestIds.empty());
+
+    // Asked for, the early change is issued at once: the service accepts early changes.
+    const ProgramRun early = renew("notdue.pfx", {"--early"});
+    ASSERT_EQ(early.exitStatus, 0) << early.out << early.err;
+    EXPECT_EQ(jsonOf(early).value("status", ""), "issued");
+    expectNewCertificate("notdue.pfx", before, password("notdue.pfx"));
 }
 
 TEST_F(JcmpClientRenew, WeakNewPasswordChangesNothing) {
