@@ -9,36 +9,36 @@ namespace {
 
 void quiet(const char*) {}
 
-void read_fields(hsmproxy::rpc_message& response) {
+void readFields(hsmproxy::RpcMessage& response) {
     CK_BYTE bytes[64];
     CK_ULONG ulongs[8];
     CK_ULONG value = 0;
     CK_ULONG length = sizeof bytes;
     CK_VERSION version;
     CK_UTF8CHAR text[64];
-    CK_ULONG key_type = 0;
-    CK_ATTRIBUTE attributes[3] = {{CKA_KEY_TYPE, &key_type, sizeof key_type},
+    CK_ULONG keyType = 0;
+    CK_ATTRIBUTE attributes[3] = {{CKA_KEY_TYPE, &keyType, sizeof keyType},
                                   {CKA_LABEL, bytes, sizeof bytes},
                                   {CKA_VALUE, nullptr, 0}};
     for (const char* letter = response.signature; letter != nullptr && *letter != '\0'; ++letter) {
         switch (*letter) {
             case 'u':
-                response.read_ulong(value);
+                response.readUlong(value);
                 break;
             case 'v':
-                response.read_version(version);
+                response.readVersion(version);
                 break;
             case 's':
-                response.read_space_string(text, 32);
+                response.readSpaceString(text, 32);
                 break;
             case 'a':
                 ++letter;
                 if (*letter == 'y') {
-                    response.read_byte_array(bytes, length, &length);
+                    response.readByteArray(bytes, length, &length);
                 } else if (*letter == 'u') {
-                    response.read_ulong_array(ulongs, 8, &value);
+                    response.readUlongArray(ulongs, 8, &value);
                 } else if (*letter == 'A') {
-                    response.read_attribute_values(attributes, 3);
+                    response.readAttributeValues(attributes, 3);
                     ++letter;  // the trailing `u` is part of the attribute reader
                 }
                 break;
@@ -54,14 +54,14 @@ void read_fields(hsmproxy::rpc_message& response) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    hsmproxy::rpc_set_log_hook(quiet);
-    hsmproxy::rpc_message response;
-    if (!response.init(hsmproxy::rpc_default_allocator)) {
+    hsmproxy::rpcSetLogHook(quiet);
+    hsmproxy::RpcMessage response;
+    if (!response.init(hsmproxy::rpcDefaultAllocator)) {
         return 0;
     }
-    response.buffer.add_raw(data, size);
-    if (hsmproxy::rpc_message_parse(response, hsmproxy::RPC_RESPONSE)) {
-        read_fields(response);
+    response.buffer.addRaw(data, size);
+    if (hsmproxy::rpcMessageParse(response, hsmproxy::kRpcResponse)) {
+        readFields(response);
     }
     return 0;
 }

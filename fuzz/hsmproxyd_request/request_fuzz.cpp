@@ -100,12 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CK_FUNCTION_LIST module = makeModule();
     static hsmproxyd::ModuleState state(&module);
     static hsmproxyd::RequestDispatcher dispatcher(state, 1u << 20);
-    static hsmproxy::rpc_message request;
-    static hsmproxy::rpc_message response;
-    static const bool ready = (hsmproxy::rpc_set_log_hook(quiet),
-                               hsmproxyd::configureLog(hsmproxyd::LogLevel::error, false),
-                               request.init(hsmproxy::rpc_default_allocator) &&
-                                   response.init(hsmproxy::rpc_default_allocator));
+    static hsmproxy::RpcMessage request;
+    static hsmproxy::RpcMessage response;
+    static const bool ready =
+        (hsmproxy::rpcSetLogHook(quiet), hsmproxyd::configureLog(hsmproxyd::LogLevel::error, false),
+         request.init(hsmproxy::rpcDefaultAllocator) &&
+             response.init(hsmproxy::rpcDefaultAllocator));
     if (!ready || size == 0) {
         return 0;
     }
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   CKR_GENERAL_ERROR};
     g_result = kResults[data[0] % 4];
     request.reset();
-    request.buffer.add_raw(data + 1, size - 1);
+    request.buffer.addRaw(data + 1, size - 1);
     dispatcher.handle(request, response);
     return 0;
 }

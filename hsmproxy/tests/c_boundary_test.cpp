@@ -16,12 +16,12 @@
 namespace {
 
 // Armed on one thread at a time: every allocation there fails.
-thread_local bool fail_allocations = false;
+thread_local bool g_failAllocations = false;
 
 }  // namespace
 
 void* operator new(std::size_t size) {
-    if (fail_allocations) {
+    if (g_failAllocations) {
         throw std::bad_alloc();
     }
     if (void* memory = std::malloc(size == 0 ? 1 : size)) {
@@ -39,7 +39,7 @@ void operator delete(void* memory, std::size_t) noexcept {
 namespace hsmproxy {
 namespace {
 
-using test::fake_daemon;
+using test::FakeDaemon;
 
 CK_FUNCTION_LIST_PTR functions() {
     CK_FUNCTION_LIST_PTR list = nullptr;
@@ -47,7 +47,7 @@ CK_FUNCTION_LIST_PTR functions() {
     return list;
 }
 
-CK_RV initialize_at(const std::string& path) {
+CK_RV initializeAt(const std::string& path) {
     std::string arguments = "socket=" + path;
     CK_C_INITIALIZE_ARGS args{};
     args.flags = CKF_OS_LOCKING_OK;
@@ -56,32 +56,32 @@ CK_RV initialize_at(const std::string& path) {
 }
 
 template <typename Call>
-CK_RV with_allocations_failing(Call&& call) {
-    fail_allocations = true;
+CK_RV withAllocationsFailing(Call&& call) {
+    g_failAllocations = true;
     const CK_RV rv = call();
-    fail_allocations = false;
+    g_failAllocations = false;
     return rv;
 }
 
 // The daemon closes every connection once it has answered, so each call opens a new one.
-bool answer_then_close(int fd, const std::vector<unsigned char>& frame) {
-    test::send_whole(fd, frame);
+bool answerThenClose(int fd, const std::vector<unsigned char>& frame) {
+    test::sendWhole(fd, frame);
     return false;
 }
 
 class AllocationFailureTest : public ::testing::Test {
   protected:
-    AllocationFailureTest() : daemon_(test::answer_empty, answer_then_close) {}
-    void SetUp() override { ASSERT_EQ(initialize_at(daemon_.path()), CKR_OK); }
+    AllocationFailureTest() : daemon_(test::answerEmpty, answerThenClose) {}
+    void SetUp() override { ASSERT_EQ(initializeAt(daemon_.path()), CKR_OK); }
     void TearDown() override { functions()->C_Finalize(nullptr); }
-    fake_daemon daemon_;
+    FakeDaemon daemon_;
 };
 
 TEST_F(AllocationFailureTest, EveryShapeOfEntryPointGivesHostMemory) {
-    using entry_call = CK_RV (*)(CK_FUNCTION_LIST_PTR);
-    struct entry_case {
+    using EntryCall = CK_RV (*)(CK_FUNCTION_LIST_PTR);
+    struct EntryCase {
         const char* name;
-        entry_call call;
+        EntryCall call;
     };
     static CK_BYTE bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     static CK_ULONG length = sizeof bytes;
@@ -92,7 +92,7 @@ TEST_F(AllocationFailureTest, EveryShapeOfEntryPointGivesHostMemory) {
     static CK_INFO info;
     static CK_TOKEN_INFO token;
     static CK_SESSION_INFO session;
-    const std::vector<entry_case> cases = {
+    const std::vector<EntryCase> cases = {
         {"C_GetInfo", [](CK_FUNCTION_LIST_PTR f) { return f->C_GetInfo(&info); }},
         {"C_GetSlotList",
          [](CK_FUNCTION_LIST_PTR f) { return f->C_GetSlotList(CK_TRUE, ulongs, &length); }},
@@ -135,13 +135,13 @@ TEST_F(AllocationFailureTest, EveryShapeOfEntryPointGivesHostMemory) {
     };
     ASSERT_FALSE(cases.empty());
     CK_FUNCTION_LIST_PTR f = functions();
-    for (const entry_case& c : cases) {
+    for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(daemon_.wait_until_no_connection());
+        ASSERT_TRUE(daemon_.waitUntilNoConnection());
         length = sizeof bytes;
-        EXPECT_EQ(with_allocations_failing([&] { return c.call(f); }), CKR_HOST_MEMORY);
+        EXPECT_EQ(withAllocationsFailing([&] { return c.call(f); }), CKR_HOST_MEMORY);
     }
-    ASSERT_TRUE(daemon_.wait_until_no_connection());
+    ASSERT_TRUE(daemon_.waitUntilNoConnection());
     EXPECT_EQ(f->C_Logout(1), CKR_OK) << "the module works on after the failures";
 }
 
@@ -152,19 +152,19 @@ TEST_F(AllocationFailureTest, FailedInitialisationLeavesTheModuleUninitialised) 
     args.flags = CKF_OS_LOCKING_OK;
     args.pReserved = arguments.data();
     CK_FUNCTION_LIST_PTR f = functions();
-    EXPECT_EQ(with_allocations_failing([&] { return f->C_Initialize(&args); }), CKR_HOST_MEMORY);
+    EXPECT_EQ(withAllocationsFailing([&] { return f->C_Initialize(&args); }), CKR_HOST_MEMORY);
     CK_INFO info;
     EXPECT_EQ(functions()->C_GetInfo(&info), CKR_CRYPTOKI_NOT_INITIALIZED);
-    EXPECT_EQ(initialize_at(daemon_.path()), CKR_OK);
+    EXPECT_EQ(initializeAt(daemon_.path()), CKR_OK);
 }
 
-CK_RV throws_logic_error(CK_SESSION_HANDLE) {
+CK_RV throwsLogicError(CK_SESSION_HANDLE) {
     throw std::logic_error("a fault of the module");
 }
 
 TEST(CBoundaryTest, OtherExceptionsGiveGeneralError) {
-    test::log_capture log;
-    EXPECT_EQ(c_boundary<&throws_logic_error>::call(1), CKR_GENERAL_ERROR);
+    test::LogCapture log;
+    EXPECT_EQ(CBoundary<&throwsLogicError>::call(1), CKR_GENERAL_ERROR);
     EXPECT_TRUE(log.has("call failed: a fault of the module"));
 }
 

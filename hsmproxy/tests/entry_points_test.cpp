@@ -20,9 +20,9 @@
 namespace hsmproxy {
 namespace {
 
-using test::answer_empty;
-using test::fake_daemon;
-using test::log_capture;
+using test::answerEmpty;
+using test::FakeDaemon;
+using test::LogCapture;
 
 CK_FUNCTION_LIST_PTR functions() {
     CK_FUNCTION_LIST_PTR list = nullptr;
@@ -30,7 +30,7 @@ CK_FUNCTION_LIST_PTR functions() {
     return list;
 }
 
-CK_RV initialize_at(const std::string& path) {
+CK_RV initializeAt(const std::string& path) {
     std::string arguments = "socket=" + path;
     CK_C_INITIALIZE_ARGS args{};
     args.flags = CKF_OS_LOCKING_OK;
@@ -39,18 +39,18 @@ CK_RV initialize_at(const std::string& path) {
 }
 
 TEST(EntryPointsTest, FunctionListNeedsNoInitialisation) {
-    log_capture log;
+    LogCapture log;
     EXPECT_EQ(rpc_C_GetFunctionList(nullptr), CKR_ARGUMENTS_BAD);
     EXPECT_TRUE(log.has("'list' not true at C_GetFunctionList"));
     CK_FUNCTION_LIST_PTR list = functions();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->version.major, 2);
     EXPECT_EQ(list->version.minor, 20);
-    EXPECT_EQ(list->C_WaitForSlotEvent, &c_boundary<&rpc_C_WaitForSlotEvent>::call);
+    EXPECT_EQ(list->C_WaitForSlotEvent, &CBoundary<&rpc_C_WaitForSlotEvent>::call);
 }
 
 TEST(EntryPointsTest, CallsBeforeInitialisation) {
-    log_capture log;
+    LogCapture log;
     CK_INFO info;
     EXPECT_EQ(functions()->C_GetInfo(&info), CKR_CRYPTOKI_NOT_INITIALIZED);
     EXPECT_TRUE(log.has("'pkcs11_initialized' not true at rpc_C_GetInfo"));
@@ -66,9 +66,9 @@ TEST(EntryPointsTest, InitialiseArgumentChecks) {
     ::unsetenv("HSMPROXY_SOCKET");
     EXPECT_EQ(functions()->C_Initialize(nullptr), CKR_FUNCTION_NOT_SUPPORTED);
 
-    log_capture log;
-    CK_C_INITIALIZE_ARGS no_locking{};
-    EXPECT_EQ(functions()->C_Initialize(&no_locking), CKR_CANT_LOCK);
+    LogCapture log;
+    CK_C_INITIALIZE_ARGS noLocking{};
+    EXPECT_EQ(functions()->C_Initialize(&noLocking), CKR_CANT_LOCK);
     EXPECT_TRUE(log.has("can't do without os locking"));
 
     CK_C_INITIALIZE_ARGS partial{};
@@ -87,11 +87,11 @@ TEST(EntryPointsTest, InitialiseArgumentChecks) {
 }
 
 TEST(EntryPointsTest, EnvironmentAddressGetsTheSuffix) {
-    fake_daemon daemon(answer_empty);
+    FakeDaemon daemon(answerEmpty);
     // The daemon listens on ".../daemon"; give the environment a path that needs the suffix.
     ASSERT_EQ(daemon.path().rfind("/daemon"), daemon.path().size() - 7);
     ::setenv("HSMPROXY_SOCKET", (daemon.path() + "-absent").c_str(), 1);
-    log_capture log;
+    LogCapture log;
     EXPECT_EQ(functions()->C_Initialize(nullptr), CKR_DEVICE_ERROR);
     EXPECT_TRUE(log.has("couldn't connect to: " + daemon.path() +
                         "-absent.pkcs11: No such file or directory"));
@@ -99,14 +99,14 @@ TEST(EntryPointsTest, EnvironmentAddressGetsTheSuffix) {
 }
 
 // Holds the answer to the first C_Initialize until released; answers the others at once.
-struct held_initialize {
+struct HeldInitialize {
     std::mutex mutex;
     std::condition_variable changed;
     bool arrived = false;
     bool released = false;
 
-    bool answer(rpc_message& request, rpc_message& response) {
-        if (request.call_id == RPC_CALL_C_Initialize) {
+    bool answer(RpcMessage& request, RpcMessage& response) {
+        if (request.callId == kRpcCall_C_Initialize) {
             std::unique_lock lock(mutex);
             if (!arrived) {
                 arrived = true;
@@ -114,9 +114,9 @@ struct held_initialize {
                 changed.wait(lock, [this] { return released; });
             }
         }
-        return answer_empty(request, response);
+        return answerEmpty(request, response);
     }
-    void wait_arrived() {
+    void waitArrived() {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return arrived; });
     }
@@ -130,16 +130,16 @@ struct held_initialize {
 // A host application forks while another of its threads waits in C_Initialize: the child, which
 // has no such thread, must still be able to initialise (a stuck child hangs this test).
 TEST(EntryPointsTest, ChildForkedDuringAnInitialisationCanInitialise) {
-    held_initialize held;
-    fake_daemon daemon([&held](rpc_message& request, rpc_message& response) {
+    HeldInitialize held;
+    FakeDaemon daemon([&held](RpcMessage& request, RpcMessage& response) {
         return held.answer(request, response);
     });
-    CK_RV parent_rv = CKR_GENERAL_ERROR;
-    std::thread initializing([&] { parent_rv = initialize_at(daemon.path()); });
-    held.wait_arrived();
+    CK_RV parentRv = CKR_GENERAL_ERROR;
+    std::thread initializing([&] { parentRv = initializeAt(daemon.path()); });
+    held.waitArrived();
     const pid_t child = fork();
     if (child == 0) {
-        const CK_RV rv = initialize_at(daemon.path());
+        const CK_RV rv = initializeAt(daemon.path());
         _exit(rv == CKR_OK && functions()->C_Finalize(nullptr) == CKR_OK ? 0 : 1);
     }
     int status = -1;
@@ -148,25 +148,25 @@ TEST(EntryPointsTest, ChildForkedDuringAnInitialisationCanInitialise) {
     initializing.join();
     ASSERT_TRUE(forked);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(parent_rv, CKR_OK);
+    EXPECT_EQ(parentRv, CKR_OK);
     EXPECT_EQ(functions()->C_Finalize(nullptr), CKR_OK);
 }
 
 class ConnectedTest : public ::testing::Test {
   protected:
-    explicit ConnectedTest(fake_daemon::handler answer = answer_empty,
-                           fake_daemon::sender deliver = test::send_whole)
+    explicit ConnectedTest(FakeDaemon::Handler answer = answerEmpty,
+                           FakeDaemon::Sender deliver = test::sendWhole)
         : daemon_(std::move(answer), std::move(deliver)) {}
-    void SetUp() override { ASSERT_EQ(initialize_at(daemon_.path()), CKR_OK); }
+    void SetUp() override { ASSERT_EQ(initializeAt(daemon_.path()), CKR_OK); }
     void TearDown() override { functions()->C_Finalize(nullptr); }
-    fake_daemon daemon_;
+    FakeDaemon daemon_;
 };
 
 TEST_F(ConnectedTest, InitialiseSendsTheProtocolIdentifierOnce) {
-    log_capture log;
-    EXPECT_EQ(initialize_at(daemon_.path()), CKR_CRYPTOKI_ALREADY_INITIALIZED);
+    LogCapture log;
+    EXPECT_EQ(initializeAt(daemon_.path()), CKR_CRYPTOKI_ALREADY_INITIALIZED);
     EXPECT_TRUE(log.has("C_Initialize called twice for same process"));
-    EXPECT_EQ(daemon_.calls(), std::vector<uint32_t>{RPC_CALL_C_Initialize});
+    EXPECT_EQ(daemon_.calls(), std::vector<uint32_t>{kRpcCall_C_Initialize});
     CK_INFO info;
     EXPECT_EQ(functions()->C_GetInfo(&info), CKR_DEVICE_ERROR);  // empty answer: bad signature
 }
@@ -182,11 +182,11 @@ TEST_F(ConnectedTest, FinalizeInAForkedChildLeavesTheParentsApplicationAlone) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(daemon_.calls(), std::vector<uint32_t>{RPC_CALL_C_Initialize});
+    EXPECT_EQ(daemon_.calls(), std::vector<uint32_t>{kRpcCall_C_Initialize});
 }
 
 TEST_F(ConnectedTest, ChecksBeforeConnectingSendNothing) {
-    log_capture log;
+    LogCapture log;
     CK_ATTRIBUTE attribute{CKA_LABEL, nullptr, 0};
     CK_OBJECT_HANDLE object = 0;
     CK_MECHANISM mechanism{CKM_EC_KEY_PAIR_GEN, nullptr, 0};
@@ -207,58 +207,58 @@ TEST_F(ConnectedTest, ChecksBeforeConnectingSendNothing) {
     unsigned char opaque[4] = {};
     CK_MECHANISM unknown{CKM_VENDOR_DEFINED | 7, opaque, sizeof opaque};
     EXPECT_EQ(f->C_SignInit(1, &unknown, 2), CKR_MECHANISM_PARAM_INVALID);
-    EXPECT_EQ(daemon_.calls(), std::vector<uint32_t>{RPC_CALL_C_Initialize});
+    EXPECT_EQ(daemon_.calls(), std::vector<uint32_t>{kRpcCall_C_Initialize});
 }
 
 // A daemon with two slots, a signer with a 4-byte signature, and a GetInfo that records the IV.
-bool answer_token(rpc_message& request, rpc_message& response) {
-    switch (request.call_id) {
-        case RPC_CALL_C_GetSlotList: {
+bool answerToken(RpcMessage& request, RpcMessage& response) {
+    switch (request.callId) {
+        case kRpcCall_C_GetSlotList: {
             CK_BYTE present = 0;
             CK_ULONG capacity = 0;
-            request.read_byte(present);
-            request.read_ulong_buffer(capacity);
+            request.readByte(present);
+            request.readUlongBuffer(capacity);
             const CK_ULONG slots[2] = {1, 5};
-            rpc_message_prepare(response, request.call_id, RPC_RESPONSE);
-            return response.write_ulong_array(capacity >= 2 ? slots : nullptr, 2);
+            rpcMessagePrepare(response, request.callId, kRpcResponse);
+            return response.writeUlongArray(capacity >= 2 ? slots : nullptr, 2);
         }
-        case RPC_CALL_C_Sign: {
+        case kRpcCall_C_Sign: {
             CK_ULONG session = 0;
-            rpc_byte_view data;
-            rpc_output_buffer output;
-            request.read_ulong(session);
-            request.read_byte_array_view(data);
-            request.read_byte_buffer(output);
+            RpcByteView data;
+            RpcOutputBuffer output;
+            request.readUlong(session);
+            request.readByteArrayView(data);
+            request.readByteBuffer(output);
             const CK_BYTE signature[4] = {9, 8, 7, 6};
-            rpc_message_prepare(response, request.call_id, RPC_RESPONSE);
-            bool fits = !output.buffer_null && output.length >= sizeof signature;
-            return response.write_byte_array(fits ? signature : nullptr, sizeof signature);
+            rpcMessagePrepare(response, request.callId, kRpcResponse);
+            bool fits = !output.bufferNull && output.length >= sizeof signature;
+            return response.writeByteArray(fits ? signature : nullptr, sizeof signature);
         }
-        case RPC_CALL_C_EncryptInit: {
+        case kRpcCall_C_EncryptInit: {
             CK_ULONG session = 0;
-            rpc_mechanism mechanism;
-            request.read_ulong(session);
-            CK_RV rv = request.read_mechanism(mechanism);
+            RpcMechanism mechanism;
+            request.readUlong(session);
+            CK_RV rv = request.readMechanism(mechanism);
             const CK_MECHANISM* m = mechanism.get();
-            bool iv_arrived = rv == CKR_OK && m->ulParameterLen == 16 &&
-                              static_cast<const CK_BYTE*>(m->pParameter)[15] == 0xEE;
-            if (!iv_arrived) {
-                return rpc_message_prepare_error(response, CKR_MECHANISM_PARAM_INVALID);
+            bool ivArrived = rv == CKR_OK && m->ulParameterLen == 16 &&
+                             static_cast<const CK_BYTE*>(m->pParameter)[15] == 0xEE;
+            if (!ivArrived) {
+                return rpcMessagePrepareError(response, CKR_MECHANISM_PARAM_INVALID);
             }
-            return rpc_message_prepare(response, request.call_id, RPC_RESPONSE);
+            return rpcMessagePrepare(response, request.callId, kRpcResponse);
         }
-        case RPC_CALL_C_Login:
-            return rpc_message_prepare_error(response, CKR_PIN_INCORRECT);
-        case RPC_CALL_C_GetSessionInfo:
+        case kRpcCall_C_Login:
+            return rpcMessagePrepareError(response, CKR_PIN_INCORRECT);
+        case kRpcCall_C_GetSessionInfo:
             return false;  // closes the connection after the request
         default:
-            return answer_empty(request, response);
+            return answerEmpty(request, response);
     }
 }
 
 class TokenTest : public ConnectedTest {
   protected:
-    TokenTest() : ConnectedTest(answer_token) {}
+    TokenTest() : ConnectedTest(answerToken) {}
 };
 
 TEST_F(TokenTest, OutputLengthsFollowTheBufferRules) {
@@ -280,7 +280,7 @@ TEST_F(TokenTest, OutputLengthsFollowTheBufferRules) {
     EXPECT_EQ(signature[0], 9);
     // A null length pointer: the daemon signs, then the call is refused.
     EXPECT_EQ(f->C_Sign(1, data, sizeof data, signature, nullptr), CKR_ARGUMENTS_BAD);
-    EXPECT_EQ(daemon_.calls().back(), RPC_CALL_C_Sign);
+    EXPECT_EQ(daemon_.calls().back(), kRpcCall_C_Sign);
 }
 
 TEST_F(TokenTest, MechanismParameterAndDaemonErrorsPassThrough) {
@@ -291,17 +291,17 @@ TEST_F(TokenTest, MechanismParameterAndDaemonErrorsPassThrough) {
     EXPECT_EQ(f->C_EncryptInit(1, &cbc, 2), CKR_OK);
     unsigned char pin[4] = {'0', '0', '0', '0'};
     EXPECT_EQ(f->C_Login(1, CKU_USER, pin, sizeof pin), CKR_PIN_INCORRECT);
-    EXPECT_EQ(pool_idle_count(), 1u) << "a daemon error leaves the connection usable";
+    EXPECT_EQ(poolIdleCount(), 1u) << "a daemon error leaves the connection usable";
 }
 
 TEST_F(TokenTest, BrokenConnectionIsNotPooled) {
-    ASSERT_EQ(pool_idle_count(), 1u);
+    ASSERT_EQ(poolIdleCount(), 1u);
     int before = daemon_.connections();
-    log_capture log;
+    LogCapture log;
     CK_SESSION_INFO info;
     EXPECT_EQ(functions()->C_GetSessionInfo(1, &info), CKR_DEVICE_ERROR);
     EXPECT_TRUE(log.has("couldn't receive data: daemon closed connection"));
-    EXPECT_EQ(pool_idle_count(), 0u);
+    EXPECT_EQ(poolIdleCount(), 0u);
     CK_ULONG count = 0;
     EXPECT_EQ(functions()->C_GetSlotList(CK_FALSE, nullptr, &count), CKR_OK);
     EXPECT_EQ(daemon_.connections(), before + 1);
@@ -309,7 +309,7 @@ TEST_F(TokenTest, BrokenConnectionIsNotPooled) {
 
 TEST_F(TokenTest, FinalizeWithoutDaemonSucceeds) {
     daemon_.stop();
-    log_capture log;
+    LogCapture log;
     EXPECT_EQ(functions()->C_Finalize(nullptr), CKR_OK);
     EXPECT_TRUE(log.has("finalizing the daemon returned an error: 48"));
     CK_INFO info;
@@ -317,77 +317,77 @@ TEST_F(TokenTest, FinalizeWithoutDaemonSucceeds) {
 }
 
 // A byte that depends on its position, so a byte out of place shows.
-unsigned char pattern_byte(size_t at) {
+unsigned char patternByte(size_t at) {
     return static_cast<unsigned char>((at * 31 + 7) % 251);
 }
 
 // Answers C_GenerateRandom with as many pattern bytes as were asked for.
-bool answer_pattern(rpc_message& request, rpc_message& response) {
-    if (request.call_id != RPC_CALL_C_GenerateRandom) {
-        return answer_empty(request, response);
+bool answerPattern(RpcMessage& request, RpcMessage& response) {
+    if (request.callId != kRpcCall_C_GenerateRandom) {
+        return answerEmpty(request, response);
     }
     CK_ULONG session = 0;
-    rpc_output_buffer output;
-    request.read_ulong(session);
-    request.read_byte_buffer(output);
+    RpcOutputBuffer output;
+    request.readUlong(session);
+    request.readByteBuffer(output);
     std::vector<unsigned char> bytes(output.length);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = pattern_byte(i);
+        bytes[i] = patternByte(i);
     }
-    rpc_message_prepare(response, request.call_id, RPC_RESPONSE);
-    return response.write_byte_array(bytes.data(), bytes.size());
+    rpcMessagePrepare(response, request.callId, kRpcResponse);
+    return response.writeByteArray(bytes.data(), bytes.size());
 }
 
 // A daemon whose way of writing each response the test chooses before its call.
 class FramingTest : public ConnectedTest {
   protected:
     FramingTest()
-        : ConnectedTest(answer_pattern, [this](int fd, const std::vector<unsigned char>& frame) {
-              std::lock_guard lock(deliver_mutex_);
+        : ConnectedTest(answerPattern, [this](int fd, const std::vector<unsigned char>& frame) {
+              std::lock_guard lock(deliverMutex_);
               return deliver_(fd, frame);
           }) {}
 
-    void deliver_with(fake_daemon::sender deliver) {
-        std::lock_guard lock(deliver_mutex_);
+    void deliverWith(FakeDaemon::Sender deliver) {
+        std::lock_guard lock(deliverMutex_);
         deliver_ = std::move(deliver);
     }
 
     // Asks for `length` random bytes and checks every byte that came back.
-    void expect_pattern(CK_ULONG length) {
+    void expectPattern(CK_ULONG length) {
         std::vector<unsigned char> out(length);
         ASSERT_EQ(functions()->C_GenerateRandom(1, out.data(), length), CKR_OK);
         for (size_t i = 0; i < out.size(); ++i) {
-            ASSERT_EQ(out[i], pattern_byte(i)) << "at byte " << i;
+            ASSERT_EQ(out[i], patternByte(i)) << "at byte " << i;
         }
     }
 
-    std::mutex deliver_mutex_;
-    fake_daemon::sender deliver_ = test::send_whole;
+    std::mutex deliverMutex_;
+    FakeDaemon::Sender deliver_ = test::sendWhole;
 };
 
 // Writes the frame in pieces cut at `cuts`, each read by the module before the next is written.
-fake_daemon::sender send_in_pieces(std::vector<size_t> cuts) {
+FakeDaemon::Sender sendInPieces(std::vector<size_t> cuts) {
     return [cuts](int fd, const std::vector<unsigned char>& frame) {
         size_t from = 0;
         for (size_t cut : cuts) {
-            if (!test::send_then_wait_read(fd, frame.data() + from, cut - from)) {
+            if (!test::sendThenWaitRead(fd, frame.data() + from, cut - from)) {
                 return false;
             }
             from = cut;
         }
-        return test::send_then_wait_read(fd, frame.data() + from, frame.size() - from);
+        return test::sendThenWaitRead(fd, frame.data() + from, frame.size() - from);
     };
 }
 
 TEST_F(FramingTest, ResponseArrivingInPiecesIsJoined) {
-    struct piece_case {
+    struct PieceCase {
         const char* name;
-        CK_ULONG random_length;
+        CK_ULONG randomLength;
         std::vector<size_t> cuts;  // offsets into the frame, its 4-byte length first
     };
     // The response buffer starts at 64 bytes: the first cases outgrow it after part of the body
     // has arrived into it.
-    const std::vector<piece_case> cases = {
+    const std::vector<PieceCase> cases = {
         {"length split", 300, {2}},
         {"length split twice, then the body", 300, {1, 3, 4}},
         {"length alone, then the body", 300, {4}},
@@ -397,57 +397,56 @@ TEST_F(FramingTest, ResponseArrivingInPiecesIsJoined) {
         {"small body after a large one", 16, {2, 4 + 5}},
     };
     ASSERT_FALSE(cases.empty());
-    for (const piece_case& c : cases) {
+    for (const PieceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        deliver_with(c.cuts.empty() ? fake_daemon::sender(test::send_whole)
-                                    : send_in_pieces(c.cuts));
-        expect_pattern(c.random_length);
+        deliverWith(c.cuts.empty() ? FakeDaemon::Sender(test::sendWhole) : sendInPieces(c.cuts));
+        expectPattern(c.randomLength);
     }
     EXPECT_EQ(daemon_.connections(), 1) << "every response ended where its frame did";
-    EXPECT_EQ(pool_idle_count(), 1u);
+    EXPECT_EQ(poolIdleCount(), 1u);
 }
 
 TEST_F(FramingTest, DaemonSendingAFrameTooManyBreaksTheConnection) {
-    ASSERT_EQ(pool_idle_count(), 1u);
-    deliver_with([](int fd, const std::vector<unsigned char>& frame) {
+    ASSERT_EQ(poolIdleCount(), 1u);
+    deliverWith([](int fd, const std::vector<unsigned char>& frame) {
         std::vector<unsigned char> twice(frame);
         twice.insert(twice.end(), frame.begin(), frame.end());
-        return test::send_whole(fd, twice);
+        return test::sendWhole(fd, twice);
     });
-    log_capture log;
+    LogCapture log;
     unsigned char out[8];
     EXPECT_EQ(functions()->C_GenerateRandom(1, out, sizeof out), CKR_DEVICE_ERROR);
     EXPECT_TRUE(log.has("couldn't receive data: more data than the response frame"));
-    EXPECT_EQ(pool_idle_count(), 0u);
+    EXPECT_EQ(poolIdleCount(), 0u);
 
-    deliver_with(test::send_whole);
-    expect_pattern(sizeof out);
+    deliverWith(test::sendWhole);
+    expectPattern(sizeof out);
     EXPECT_EQ(daemon_.connections(), 2) << "the next call opened a connection of its own";
 }
 
 // Holds every C_GetSlotList until nine are waiting, so nine connections are in use at once.
-struct gate {
+struct Gate {
     std::mutex mutex;
-    std::condition_variable all_here;
+    std::condition_variable allHere;
     int waiting = 0;
 };
-gate slot_gate;
+Gate g_slotGate;
 
-bool answer_after_nine(rpc_message& request, rpc_message& response) {
-    if (request.call_id == RPC_CALL_C_GetSlotList) {
-        std::unique_lock lock(slot_gate.mutex);
-        ++slot_gate.waiting;
-        slot_gate.all_here.notify_all();
-        slot_gate.all_here.wait(lock, [] { return slot_gate.waiting >= 9; });
-        rpc_message_prepare(response, request.call_id, RPC_RESPONSE);
-        return response.write_ulong_array(nullptr, 0);
+bool answerAfterNine(RpcMessage& request, RpcMessage& response) {
+    if (request.callId == kRpcCall_C_GetSlotList) {
+        std::unique_lock lock(g_slotGate.mutex);
+        ++g_slotGate.waiting;
+        g_slotGate.allHere.notify_all();
+        g_slotGate.allHere.wait(lock, [] { return g_slotGate.waiting >= 9; });
+        rpcMessagePrepare(response, request.callId, kRpcResponse);
+        return response.writeUlongArray(nullptr, 0);
     }
-    return answer_empty(request, response);
+    return answerEmpty(request, response);
 }
 
 class PoolTest : public ConnectedTest {
   protected:
-    PoolTest() : ConnectedTest(answer_after_nine) {}
+    PoolTest() : ConnectedTest(answerAfterNine) {}
 };
 
 TEST_F(PoolTest, NineCallsAtOnceLeaveEightPooled) {
@@ -466,7 +465,7 @@ TEST_F(PoolTest, NineCallsAtOnceLeaveEightPooled) {
         EXPECT_EQ(rv, CKR_OK);
     }
     EXPECT_EQ(daemon_.connections(), 9);
-    EXPECT_EQ(pool_idle_count(), kPoolLimit);
+    EXPECT_EQ(poolIdleCount(), kPoolLimit);
 }
 
 }  // namespace

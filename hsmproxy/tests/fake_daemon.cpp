@@ -13,7 +13,7 @@
 namespace hsmproxy::test {
 namespace {
 
-bool read_all(int fd, unsigned char* data, size_t length) {
+bool readAll(int fd, unsigned char* data, size_t length) {
     while (length > 0) {
         ssize_t got = ::recv(fd, data, length, 0);
         if (got <= 0) {
@@ -25,7 +25,7 @@ bool read_all(int fd, unsigned char* data, size_t length) {
     return true;
 }
 
-bool write_all(int fd, const unsigned char* data, size_t length) {
+bool writeAll(int fd, const unsigned char* data, size_t length) {
     while (length > 0) {
         ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
         if (sent <= 0) {
@@ -39,12 +39,12 @@ bool write_all(int fd, const unsigned char* data, size_t length) {
 
 }  // namespace
 
-bool send_whole(int fd, const std::vector<unsigned char>& frame) {
-    return write_all(fd, frame.data(), frame.size());
+bool sendWhole(int fd, const std::vector<unsigned char>& frame) {
+    return writeAll(fd, frame.data(), frame.size());
 }
 
-bool send_then_wait_read(int fd, const unsigned char* data, size_t length) {
-    if (!write_all(fd, data, length)) {
+bool sendThenWaitRead(int fd, const unsigned char* data, size_t length) {
+    if (!writeAll(fd, data, length)) {
         return false;
     }
     // A local stream socket counts what its peer has not read yet; a closed peer drops it all.
@@ -55,11 +55,11 @@ bool send_then_wait_read(int fd, const unsigned char* data, size_t length) {
     return true;
 }
 
-bool answer_empty(rpc_message& request, rpc_message& response) {
-    return rpc_message_prepare(response, request.call_id, RPC_RESPONSE);
+bool answerEmpty(RpcMessage& request, RpcMessage& response) {
+    return rpcMessagePrepare(response, request.callId, kRpcResponse);
 }
 
-fake_daemon::fake_daemon(handler answer, sender deliver)
+FakeDaemon::FakeDaemon(Handler answer, Sender deliver)
     : answer_(std::move(answer)), deliver_(std::move(deliver)) {
     char pattern[] = "/tmp/hsmproxy-test-XXXXXX";
     directory_ = ::mkdtemp(pattern);
@@ -70,15 +70,15 @@ fake_daemon::fake_daemon(handler answer, sender deliver)
     std::strcpy(address.sun_path, path_.c_str());
     ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::listen(listener_, 64);  // ready once listen returns
-    acceptor_ = std::thread([this] { accept_loop(); });
+    acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
-fake_daemon::~fake_daemon() {
+FakeDaemon::~FakeDaemon() {
     stop();
     std::filesystem::remove_all(directory_);
 }
 
-void fake_daemon::stop() {
+void FakeDaemon::stop() {
     if (stopping_.exchange(true)) {
         return;
     }
@@ -97,12 +97,12 @@ void fake_daemon::stop() {
     std::filesystem::remove(path_);
 }
 
-std::vector<uint32_t> fake_daemon::calls() const {
+std::vector<uint32_t> FakeDaemon::calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
 }
 
-void fake_daemon::accept_loop() {
+void FakeDaemon::acceptLoop() {
     while (!stopping_.load()) {
         int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
@@ -115,36 +115,36 @@ void fake_daemon::accept_loop() {
     }
 }
 
-void fake_daemon::serve(int fd) {
-    unsigned char application_id[8];
-    rpc_message request;
-    rpc_message response;
-    request.init(rpc_default_allocator);
-    response.init(rpc_default_allocator);
-    bool open = read_all(fd, application_id, sizeof application_id);
+void FakeDaemon::serve(int fd) {
+    unsigned char applicationId[8];
+    RpcMessage request;
+    RpcMessage response;
+    request.init(rpcDefaultAllocator);
+    response.init(rpcDefaultAllocator);
+    bool open = readAll(fd, applicationId, sizeof applicationId);
     while (open) {
         unsigned char header[kRpcFrameHeaderSize];
-        if (!read_all(fd, header, sizeof header)) {
+        if (!readAll(fd, header, sizeof header)) {
             break;
         }
-        uint32_t length = rpc_frame_length(header);
+        uint32_t length = rpcFrameLength(header);
         request.reset();
         request.buffer.reserve(length);
-        if (!read_all(fd, request.buffer.data(), length)) {
+        if (!readAll(fd, request.buffer.data(), length)) {
             break;
         }
         request.buffer.extend(length);
-        if (!rpc_message_parse(request, RPC_REQUEST)) {
+        if (!rpcMessageParse(request, kRpcRequest)) {
             break;
         }
         {
             std::lock_guard lock(mutex_);
-            calls_.push_back(request.call_id);
+            calls_.push_back(request.callId);
         }
         if (!answer_(request, response)) {
             break;
         }
-        rpc_frame_header(static_cast<uint32_t>(response.buffer.used()), header);
+        rpcFrameHeader(static_cast<uint32_t>(response.buffer.used()), header);
         std::vector<unsigned char> frame(header, header + sizeof header);
         frame.insert(frame.end(), response.buffer.data(),
                      response.buffer.data() + response.buffer.used());
@@ -157,7 +157,7 @@ void fake_daemon::serve(int fd) {
     closed_.notify_all();
 }
 
-bool fake_daemon::wait_until_no_connection() {
+bool FakeDaemon::waitUntilNoConnection() {
     std::unique_lock lock(mutex_);
     return closed_.wait_for(lock, std::chrono::seconds(10), [this] { return clients_.empty(); });
 }

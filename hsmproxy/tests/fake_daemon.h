@@ -15,36 +15,36 @@
 namespace hsmproxy::test {
 
 // Writes every byte, in one system call when the socket takes them all.
-bool send_whole(int fd, const std::vector<unsigned char>& frame);
+bool sendWhole(int fd, const std::vector<unsigned char>& frame);
 // Writes the bytes and returns once the peer has read every one of them, so that what is written
 // next reaches it in a receive of its own.
-bool send_then_wait_read(int fd, const unsigned char* data, size_t length);
+bool sendThenWaitRead(int fd, const unsigned char* data, size_t length);
 
-class fake_daemon {
+class FakeDaemon {
   public:
     // Fills `response` for `request`; returning false closes the connection without answering.
-    using handler = std::function<bool(rpc_message& request, rpc_message& response)>;
+    using Handler = std::function<bool(RpcMessage& request, RpcMessage& response)>;
     // Delivers one response frame (length and message) on `fd`; false closes the connection.
-    using sender = std::function<bool(int fd, const std::vector<unsigned char>& frame)>;
+    using Sender = std::function<bool(int fd, const std::vector<unsigned char>& frame)>;
 
-    explicit fake_daemon(handler answer, sender deliver = send_whole);
-    ~fake_daemon();
-    fake_daemon(const fake_daemon&) = delete;
-    fake_daemon& operator=(const fake_daemon&) = delete;
+    explicit FakeDaemon(Handler answer, Sender deliver = sendWhole);
+    ~FakeDaemon();
+    FakeDaemon(const FakeDaemon&) = delete;
+    FakeDaemon& operator=(const FakeDaemon&) = delete;
 
     const std::string& path() const { return path_; }
     int connections() const { return connections_.load(); }
     std::vector<uint32_t> calls() const;
     // Waits until the daemon has closed every connection it accepted.
-    bool wait_until_no_connection();
+    bool waitUntilNoConnection();
     void stop();
 
   private:
-    void accept_loop();
+    void acceptLoop();
     void serve(int fd);
 
-    handler answer_;
-    sender deliver_;
+    Handler answer_;
+    Sender deliver_;
     std::string directory_;
     std::string path_;
     int listener_ = -1;
@@ -59,6 +59,6 @@ class fake_daemon {
 };
 
 // Answers every call with an empty successful response, C_Initialize and C_Finalize included.
-bool answer_empty(rpc_message& request, rpc_message& response);
+bool answerEmpty(RpcMessage& request, RpcMessage& response);
 
 }  // namespace hsmproxy::test

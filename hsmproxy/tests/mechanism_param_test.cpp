@@ -11,25 +11,24 @@
 namespace hsmproxy {
 namespace {
 
-using test::hex_bytes;
-using test::to_hex;
+using test::hexBytes;
+using test::toHex;
 
 // Writes the mechanism as an `M` field, reads it back as the daemon does.
-CK_RV round_trip(const CK_MECHANISM& mechanism, rpc_mechanism& decoded,
-                 std::string* wire = nullptr) {
-    rpc_message message;
-    if (!message.init(rpc_default_allocator)) {
+CK_RV roundTrip(const CK_MECHANISM& mechanism, RpcMechanism& decoded, std::string* wire = nullptr) {
+    RpcMessage message;
+    if (!message.init(rpcDefaultAllocator)) {
         return CKR_HOST_MEMORY;
     }
-    CK_RV rv = message.write_mechanism(&mechanism);
+    CK_RV rv = message.writeMechanism(&mechanism);
     if (rv != CKR_OK) {
         EXPECT_EQ(message.buffer.used(), 0u) << "a refused mechanism writes nothing";
         return rv;
     }
     if (wire != nullptr) {
-        *wire = to_hex(message.buffer.data(), message.buffer.used());
+        *wire = toHex(message.buffer.data(), message.buffer.used());
     }
-    return message.read_mechanism(decoded);
+    return message.readMechanism(decoded);
 }
 
 TEST(MechanismParamTest, StructuresRoundTrip) {
@@ -42,30 +41,30 @@ TEST(MechanismParamTest, StructuresRoundTrip) {
         SCOPED_TRACE("RSA-PSS");
         CK_RSA_PKCS_PSS_PARAMS pss{CKM_SHA256, CKG_MGF1_SHA256, 32};
         CK_MECHANISM m{CKM_SHA256_RSA_PKCS_PSS, &pss, sizeof pss};
-        rpc_mechanism decoded;
+        RpcMechanism decoded;
         std::string wire;
-        ASSERT_EQ(round_trip(m, decoded, &wire), CKR_OK);
-        EXPECT_EQ(wire, to_hex(hex_bytes("00000043 00000018 0000000000000250 0000000000000002"
-                                         "0000000000000020")
-                                   .data(),
-                               32));
+        ASSERT_EQ(roundTrip(m, decoded, &wire), CKR_OK);
+        EXPECT_EQ(wire, toHex(hexBytes("00000043 00000018 0000000000000250 0000000000000002"
+                                       "0000000000000020")
+                                  .data(),
+                              32));
         const auto* p = static_cast<CK_RSA_PKCS_PSS_PARAMS*>(decoded.get()->pParameter);
         ASSERT_EQ(decoded.get()->ulParameterLen, sizeof pss);
         EXPECT_EQ(p->hashAlg, CKM_SHA256);
         EXPECT_EQ(p->mgf, CKG_MGF1_SHA256);
         EXPECT_EQ(p->sLen, 32u);
     }
-    for (bool with_label : {true, false}) {
-        SCOPED_TRACE(with_label ? "RSA-OAEP with label" : "RSA-OAEP without label");
+    for (bool withLabel : {true, false}) {
+        SCOPED_TRACE(withLabel ? "RSA-OAEP with label" : "RSA-OAEP without label");
         CK_RSA_PKCS_OAEP_PARAMS oaep{CKM_SHA256, CKG_MGF1_SHA256, CKZ_DATA_SPECIFIED,
-                                     with_label ? label : nullptr, with_label ? sizeof label : 0};
+                                     withLabel ? label : nullptr, withLabel ? sizeof label : 0};
         CK_MECHANISM m{CKM_RSA_PKCS_OAEP, &oaep, sizeof oaep};
-        rpc_mechanism decoded;
-        ASSERT_EQ(round_trip(m, decoded), CKR_OK);
+        RpcMechanism decoded;
+        ASSERT_EQ(roundTrip(m, decoded), CKR_OK);
         const auto* p = static_cast<CK_RSA_PKCS_OAEP_PARAMS*>(decoded.get()->pParameter);
         EXPECT_EQ(p->hashAlg, CKM_SHA256);
         EXPECT_EQ(p->source, CKZ_DATA_SPECIFIED);
-        if (with_label) {
+        if (withLabel) {
             ASSERT_EQ(p->ulSourceDataLen, sizeof label);
             EXPECT_EQ(std::memcmp(p->pSourceData, label, sizeof label), 0);
         } else {
@@ -77,8 +76,8 @@ TEST(MechanismParamTest, StructuresRoundTrip) {
         SCOPED_TRACE("AES-GCM");
         CK_GCM_PARAMS gcm{iv, sizeof iv, 96, aad, sizeof aad, 128};
         CK_MECHANISM m{CKM_AES_GCM, &gcm, sizeof gcm};
-        rpc_mechanism decoded;
-        ASSERT_EQ(round_trip(m, decoded), CKR_OK);
+        RpcMechanism decoded;
+        ASSERT_EQ(roundTrip(m, decoded), CKR_OK);
         const auto* p = static_cast<CK_GCM_PARAMS*>(decoded.get()->pParameter);
         ASSERT_EQ(p->ulIvLen, sizeof iv);
         EXPECT_EQ(std::memcmp(p->pIv, iv, sizeof iv), 0);
@@ -91,8 +90,8 @@ TEST(MechanismParamTest, StructuresRoundTrip) {
         SCOPED_TRACE("ECDH1 derive");
         CK_ECDH1_DERIVE_PARAMS ecdh{CKD_NULL, 0, nullptr, sizeof point, point};
         CK_MECHANISM m{CKM_ECDH1_DERIVE, &ecdh, sizeof ecdh};
-        rpc_mechanism decoded;
-        ASSERT_EQ(round_trip(m, decoded), CKR_OK);
+        RpcMechanism decoded;
+        ASSERT_EQ(roundTrip(m, decoded), CKR_OK);
         const auto* p = static_cast<CK_ECDH1_DERIVE_PARAMS*>(decoded.get()->pParameter);
         EXPECT_EQ(p->kdf, CKD_NULL);
         EXPECT_EQ(p->pSharedData, nullptr);
@@ -103,8 +102,8 @@ TEST(MechanismParamTest, StructuresRoundTrip) {
         SCOPED_TRACE("AES-CTR");
         CK_AES_CTR_PARAMS ctr{128, {0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}};
         CK_MECHANISM m{CKM_AES_CTR, &ctr, sizeof ctr};
-        rpc_mechanism decoded;
-        ASSERT_EQ(round_trip(m, decoded), CKR_OK);
+        RpcMechanism decoded;
+        ASSERT_EQ(roundTrip(m, decoded), CKR_OK);
         const auto* p = static_cast<CK_AES_CTR_PARAMS*>(decoded.get()->pParameter);
         EXPECT_EQ(p->ulCounterBits, 128u);
         EXPECT_EQ(std::memcmp(p->cb, ctr.cb, sizeof ctr.cb), 0);
@@ -112,16 +111,16 @@ TEST(MechanismParamTest, StructuresRoundTrip) {
     {
         SCOPED_TRACE("IV as bytes");
         CK_MECHANISM m{CKM_AES_CBC_PAD, iv, sizeof iv};
-        rpc_mechanism decoded;
-        ASSERT_EQ(round_trip(m, decoded), CKR_OK);
+        RpcMechanism decoded;
+        ASSERT_EQ(roundTrip(m, decoded), CKR_OK);
         ASSERT_EQ(decoded.get()->ulParameterLen, sizeof iv);
         EXPECT_EQ(std::memcmp(decoded.get()->pParameter, iv, sizeof iv), 0);
     }
     {
         SCOPED_TRACE("no parameter");
         CK_MECHANISM m{CKM_ECDSA, nullptr, 0};
-        rpc_mechanism decoded;
-        ASSERT_EQ(round_trip(m, decoded), CKR_OK);
+        RpcMechanism decoded;
+        ASSERT_EQ(roundTrip(m, decoded), CKR_OK);
         EXPECT_EQ(decoded.get()->mechanism, CKM_ECDSA);
         EXPECT_EQ(decoded.get()->pParameter, nullptr);
     }
@@ -139,29 +138,29 @@ TEST(MechanismParamTest, ParametersThatCannotTravelAreRefused) {
     };
     for (const CK_MECHANISM& m : refused) {
         SCOPED_TRACE(m.mechanism);
-        rpc_mechanism decoded;
-        EXPECT_EQ(round_trip(m, decoded), CKR_MECHANISM_PARAM_INVALID);
+        RpcMechanism decoded;
+        EXPECT_EQ(roundTrip(m, decoded), CKR_MECHANISM_PARAM_INVALID);
     }
-    rpc_message message;
-    ASSERT_TRUE(message.init(rpc_default_allocator));
-    EXPECT_EQ(message.write_mechanism(nullptr), CKR_ARGUMENTS_BAD);
+    RpcMessage message;
+    ASSERT_TRUE(message.init(rpcDefaultAllocator));
+    EXPECT_EQ(message.writeMechanism(nullptr), CKR_ARGUMENTS_BAD);
 }
 
 TEST(MechanismParamTest, MalformedEncodingsAreRefusedByTheDaemon) {
-    struct bad_case {
+    struct BadCase {
         CK_MECHANISM_TYPE type;
         const char* hex;
     };
-    const std::vector<bad_case> cases = {
+    const std::vector<BadCase> cases = {
         {CKM_RSA_PKCS_PSS, "0000000000000250 0000000000000002"},                      // short
         {CKM_RSA_PKCS_PSS, "0000000000000250 0000000000000002 0000000000000020 00"},  // long
         {CKM_RSA_PKCS_OAEP, "0000000000000250 0000000000000002 0000000000000001 00000009 00"},
         {CKM_VENDOR_DEFINED, "00"},
     };
-    for (const bad_case& c : cases) {
+    for (const BadCase& c : cases) {
         SCOPED_TRACE(c.hex);
-        std::vector<unsigned char> bytes = hex_bytes(c.hex);
-        rpc_mechanism decoded;
+        std::vector<unsigned char> bytes = hexBytes(c.hex);
+        RpcMechanism decoded;
         EXPECT_EQ(decoded.decode(c.type, bytes.data(), bytes.size()), CKR_MECHANISM_PARAM_INVALID);
         EXPECT_EQ(decoded.get()->pParameter, nullptr);
     }

@@ -17,27 +17,27 @@
 namespace hsmproxy {
 namespace {
 
-using test::log_capture;
+using test::LogCapture;
 
 class ArgumentStringTest : public ::testing::Test {
   protected:
-    void SetUp() override { settings = module_settings{}; }
-    void TearDown() override { settings = module_settings{}; }
+    void SetUp() override { g_settings = ModuleSettings{}; }
+    void TearDown() override { g_settings = ModuleSettings{}; }
 };
 
 TEST_F(ArgumentStringTest, QuotedValueKeepsItsSpace) {
-    parse_argument_string("socket=tcp://127.0.0.1:2345 tls_psk_file='/etc/hsm/my key.psk'");
-    EXPECT_STREQ(settings.socket_address, "tcp://127.0.0.1:2345");
-    EXPECT_STREQ(settings.psk_file, "/etc/hsm/my key.psk");
+    parseArgumentString("socket=tcp://127.0.0.1:2345 tls_psk_file='/etc/hsm/my key.psk'");
+    EXPECT_STREQ(g_settings.socketAddress, "tcp://127.0.0.1:2345");
+    EXPECT_STREQ(g_settings.pskFile, "/etc/hsm/my key.psk");
 }
 
 TEST_F(ArgumentStringTest, CasesAndTheirMessages) {
-    struct argument_case {
+    struct ArgumentCase {
         const char* text;
         const char* socket;
         const char* message;
     };
-    const std::vector<argument_case> cases = {
+    const std::vector<ArgumentCase> cases = {
         {"mode=1", "", "unrecognized argument: mode=1"},
         {"socket:/run/a socket=/run/b", "/run/b", nullptr},
         {" socket=/run/a", "/run/a", "unrecognized argument: "},
@@ -47,12 +47,12 @@ TEST_F(ArgumentStringTest, CasesAndTheirMessages) {
         {"socket=/run/a mode=\\", "/run/a",
          "couldn't parse argument string: socket=/run/a mode=\\"},
     };
-    for (const argument_case& c : cases) {
+    for (const ArgumentCase& c : cases) {
         SCOPED_TRACE(c.text);
-        settings = module_settings{};
-        log_capture log;
-        parse_argument_string(c.text);
-        EXPECT_STREQ(settings.socket_address, c.socket);
+        g_settings = ModuleSettings{};
+        LogCapture log;
+        parseArgumentString(c.text);
+        EXPECT_STREQ(g_settings.socketAddress, c.socket);
         if (c.message != nullptr) {
             EXPECT_TRUE(log.has(c.message));
         } else {
@@ -63,32 +63,32 @@ TEST_F(ArgumentStringTest, CasesAndTheirMessages) {
 
 TEST_F(ArgumentStringTest, LongValueIsCut) {
     std::string path(400, 'p');
-    parse_argument_string(("socket=" + path).c_str());
-    EXPECT_EQ(std::string(settings.socket_address), path.substr(0, 255));
+    parseArgumentString(("socket=" + path).c_str());
+    EXPECT_EQ(std::string(g_settings.socketAddress), path.substr(0, 255));
 }
 
 TEST(AddressTest, HostAndPortForms) {
-    struct address_case {
+    struct AddressCase {
         const char* rest;
         const char* host;
         const char* port;
-        bool has_port;
+        bool hasPort;
     };
-    const std::vector<address_case> cases = {
+    const std::vector<AddressCase> cases = {
         {"127.0.0.1:2345", "127.0.0.1", "2345", true},
         {"[::1]:2345", "::1", "2345", true},
         {"host", "host", "", false},
         {"[fe80::1]", "fe80::1", "", false},
     };
-    for (const address_case& c : cases) {
+    for (const AddressCase& c : cases) {
         SCOPED_TRACE(c.rest);
-        rpc_host_port parsed = rpc_split_host_port(c.rest);
+        RpcHostPort parsed = rpcSplitHostPort(c.rest);
         EXPECT_EQ(parsed.host, c.host);
         EXPECT_EQ(parsed.port, c.port);
-        EXPECT_EQ(parsed.has_port, c.has_port);
+        EXPECT_EQ(parsed.hasPort, c.hasPort);
     }
-    EXPECT_EQ(rpc_address_transport("tls://[::1]:2345"), rpc_transport::tls);
-    EXPECT_EQ(rpc_address_transport("TCP://host:1"), rpc_transport::local);
+    EXPECT_EQ(rpcAddressTransport("tls://[::1]:2345"), RpcTransport::tls);
+    EXPECT_EQ(rpcAddressTransport("TCP://host:1"), RpcTransport::local);
 }
 
 class PskKeyFileTest : public ::testing::Test {
@@ -111,30 +111,30 @@ class PskKeyFileTest : public ::testing::Test {
 TEST_F(PskKeyFileTest, FirstLineWithColonAndMixedCaseHex) {
     std::string path = write("no colon here\nclient:aB0f\r\nother:0000\n");
     unsigned char key[16];
-    ASSERT_EQ(read_psk_key_file(path.c_str(), key, sizeof key), 2u);
+    ASSERT_EQ(readPskKeyFile(path.c_str(), key, sizeof key), 2u);
     EXPECT_EQ(key[0], 0xAB);
     EXPECT_EQ(key[1], 0x0F);
 }
 
 TEST_F(PskKeyFileTest, BadKeysAreRefusedWithTheirMessage) {
-    struct key_case {
+    struct KeyCase {
         const char* content;
-        size_t key_size;
+        size_t keySize;
         const char* message;
     };
-    const std::vector<key_case> cases = {
+    const std::vector<KeyCase> cases = {
         {"id:abc\n", 16, "un-even length TLS-PSK key"},
         {"id:0g12\n", 16, "bad TLS-PSK 'id' hex char at position 1 (g)"},
         {"id:0011zz\n", 16, "bad TLS-PSK 'id' hex char at position 3 (z)"},
         {"id:00112233\n", 2, "too long TLS-PSK 'id' key (max 2)"},
         {"id:\n", 16, "Failed loading TLS-PSK 'id' from keyfile '%s'"},
     };
-    for (const key_case& c : cases) {
+    for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.content);
         std::string path = write(c.content);
         unsigned char key[16];
-        log_capture log;
-        EXPECT_EQ(read_psk_key_file(path.c_str(), key, c.key_size), 0u);
+        LogCapture log;
+        EXPECT_EQ(readPskKeyFile(path.c_str(), key, c.keySize), 0u);
         char expected[512];
         std::snprintf(expected, sizeof expected, c.message, path.c_str());
         EXPECT_TRUE(log.has(expected));
@@ -147,23 +147,23 @@ TEST_F(PskKeyFileTest, BadKeysAreRefusedWithTheirMessage) {
 TEST_F(PskKeyFileTest, OverlongLineEndsTheReading) {
     std::string path = write(std::string(1100, 'x') + "\nid:0011\n");
     unsigned char key[16];
-    EXPECT_EQ(read_psk_key_file(path.c_str(), key, sizeof key), 0u);
+    EXPECT_EQ(readPskKeyFile(path.c_str(), key, sizeof key), 0u);
 }
 
 TEST_F(PskKeyFileTest, LineLengthLimitCountsTheLineFeed) {
     const std::string filler = "#" + std::string(1020, 'x');  // 1021 characters
     unsigned char key[512];
-    EXPECT_EQ(read_psk_key_file(write(filler + "\nid:0011\n").c_str(), key, sizeof key), 2u);
-    EXPECT_EQ(read_psk_key_file(write(filler + "x\nid:0011\n").c_str(), key, sizeof key), 0u);
-    EXPECT_EQ(read_psk_key_file(write("id:" + std::string(1018, '0')).c_str(), key, 512), 509u);
-    EXPECT_EQ(read_psk_key_file(write("id:" + std::string(1020, '0')).c_str(), key, 512), 0u);
+    EXPECT_EQ(readPskKeyFile(write(filler + "\nid:0011\n").c_str(), key, sizeof key), 2u);
+    EXPECT_EQ(readPskKeyFile(write(filler + "x\nid:0011\n").c_str(), key, sizeof key), 0u);
+    EXPECT_EQ(readPskKeyFile(write("id:" + std::string(1018, '0')).c_str(), key, 512), 509u);
+    EXPECT_EQ(readPskKeyFile(write("id:" + std::string(1020, '0')).c_str(), key, 512), 0u);
 }
 
 TEST_F(PskKeyFileTest, MissingFileIsLogged) {
     std::string path = (directory_ / "absent").string();
     unsigned char key[16];
-    log_capture log;
-    EXPECT_EQ(read_psk_key_file(path.c_str(), key, sizeof key), 0u);
+    LogCapture log;
+    EXPECT_EQ(readPskKeyFile(path.c_str(), key, sizeof key), 0u);
     EXPECT_TRUE(log.has("can't open TLS-PSK keyfile '" + path +
                         "' for reading : No such file or directory"));
 }

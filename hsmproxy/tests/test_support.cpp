@@ -10,42 +10,42 @@
 namespace hsmproxy::test {
 namespace {
 
-std::mutex captured_mutex;
-std::vector<std::string> captured;
+std::mutex g_capturedMutex;
+std::vector<std::string> g_captured;
 
-void capture_line(const char* line) {
-    std::lock_guard lock(captured_mutex);
-    captured.emplace_back(line);
+void captureLine(const char* line) {
+    std::lock_guard lock(g_capturedMutex);
+    g_captured.emplace_back(line);
 }
 
 }  // namespace
 
-log_capture::log_capture() {
+LogCapture::LogCapture() {
     clear();
-    rpc_set_log_hook(capture_line);
+    rpcSetLogHook(captureLine);
 }
 
-log_capture::~log_capture() {
-    rpc_set_log_hook(nullptr);
+LogCapture::~LogCapture() {
+    rpcSetLogHook(nullptr);
 }
 
-std::vector<std::string> log_capture::lines() const {
-    std::lock_guard lock(captured_mutex);
-    return captured;
+std::vector<std::string> LogCapture::lines() const {
+    std::lock_guard lock(g_capturedMutex);
+    return g_captured;
 }
 
-bool log_capture::has(const std::string& message) const {
+bool LogCapture::has(const std::string& message) const {
     std::string line = "WARNING: " + message + "\n";
-    std::lock_guard lock(captured_mutex);
-    return std::find(captured.begin(), captured.end(), line) != captured.end();
+    std::lock_guard lock(g_capturedMutex);
+    return std::find(g_captured.begin(), g_captured.end(), line) != g_captured.end();
 }
 
-void log_capture::clear() {
-    std::lock_guard lock(captured_mutex);
-    captured.clear();
+void LogCapture::clear() {
+    std::lock_guard lock(g_capturedMutex);
+    g_captured.clear();
 }
 
-std::vector<unsigned char> hex_bytes(const std::string& hex) {
+std::vector<unsigned char> hexBytes(const std::string& hex) {
     std::vector<unsigned char> bytes;
     std::string digits;
     for (char c : hex) {
@@ -59,7 +59,7 @@ std::vector<unsigned char> hex_bytes(const std::string& hex) {
     return bytes;
 }
 
-std::string to_hex(const unsigned char* data, size_t length) {
+std::string toHex(const unsigned char* data, size_t length) {
     std::string out;
     char digits[4];
     for (size_t i = 0; i < length; ++i) {

@@ -7,12 +7,12 @@
 namespace hsmproxy::test {
 
 // Collects the module log while it exists.
-class log_capture {
+class LogCapture {
   public:
-    log_capture();
-    ~log_capture();
-    log_capture(const log_capture&) = delete;
-    log_capture& operator=(const log_capture&) = delete;
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<std::string> lines() const;
     // True when some line is exactly "WARNING: <message>\n".
@@ -20,7 +20,7 @@ class log_capture {
     void clear();
 };
 
-std::vector<unsigned char> hex_bytes(const std::string& hex);
-std::string to_hex(const unsigned char* data, size_t length);
+std::vector<unsigned char> hexBytes(const std::string& hex);
+std::string toHex(const unsigned char* data, size_t length);
 
 }  // namespace hsmproxy::test

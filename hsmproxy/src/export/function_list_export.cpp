@@ -4,5 +4,5 @@
 
 extern "C" __attribute__((visibility("default"))) CK_RV C_GetFunctionList(
     CK_FUNCTION_LIST_PTR_PTR list) noexcept {
-    return hsmproxy::c_boundary<&hsmproxy::rpc_C_GetFunctionList>::call(list);
+    return hsmproxy::CBoundary<&hsmproxy::rpc_C_GetFunctionList>::call(list);
 }

@@ -10,34 +10,34 @@
 namespace hsmproxy {
 namespace {
 
-void apply_argument(const std::string& argument) {
+void applyArgument(const std::string& argument) {
     size_t separator = argument.find_first_of(":=");
     std::string key = argument.substr(0, separator);
-    bool has_value = separator != std::string::npos;
-    std::string value = has_value ? argument.substr(separator + 1) : std::string();
+    bool hasValue = separator != std::string::npos;
+    std::string value = hasValue ? argument.substr(separator + 1) : std::string();
     if (key == "socket") {
-        if (has_value) {
-            store_setting(settings.socket_address, value.c_str());
+        if (hasValue) {
+            storeSetting(g_settings.socketAddress, value.c_str());
         }
     } else if (key == "tls_psk_file") {
-        if (has_value) {
-            store_setting(settings.psk_file, value.c_str());
+        if (hasValue) {
+            storeSetting(g_settings.pskFile, value.c_str());
         }
     } else {
-        rpc_log("unrecognized argument: %s", argument.c_str());
+        rpcLog("unrecognized argument: %s", argument.c_str());
     }
 }
 
 }  // namespace
 
-void parse_argument_string(const char* text) {
+void parseArgumentString(const char* text) {
     std::string argument;
     char quote = 0;
     for (const char* at = text; *at != '\0'; ++at) {
         char c = *at;
         if (c == '\\') {
             if (at[1] == '\0') {
-                rpc_log("couldn't parse argument string: %s", text);
+                rpcLog("couldn't parse argument string: %s", text);
                 return;
             }
             // The backslash stays with the character it protects, so paths keep their form.
@@ -52,14 +52,14 @@ void parse_argument_string(const char* text) {
         } else if (c == '\'' || c == '"') {
             quote = c;
         } else if (std::isspace(static_cast<unsigned char>(c))) {
-            apply_argument(argument);
+            applyArgument(argument);
             argument.clear();
         } else {
             argument += c;
         }
     }
     if (!argument.empty()) {
-        apply_argument(argument);
+        applyArgument(argument);
     }
 }
 

@@ -4,6 +4,6 @@
 namespace hsmproxy {
 
 // Applies each argument to the settings in order; logs what it cannot use.
-void parse_argument_string(const char* text);
+void parseArgumentString(const char* text);
 
 }  // namespace hsmproxy

@@ -9,18 +9,18 @@ namespace hsmproxy {
 
 // Inside a catch handler: CKR_HOST_MEMORY for an allocation failure, CKR_GENERAL_ERROR for any
 // other exception; logs which.
-CK_RV rv_of_current_exception() noexcept;
+CK_RV rvOfCurrentException() noexcept;
 
 template <auto Function>
-struct c_boundary;
+struct CBoundary;
 
 template <typename... Args, CK_RV (*Function)(Args...)>
-struct c_boundary<Function> {
+struct CBoundary<Function> {
     static CK_RV call(Args... args) noexcept {
         try {
             return Function(args...);
         } catch (...) {
-            return rv_of_current_exception();
+            return rvOfCurrentException();
         }
     }
 };

@@ -15,58 +15,58 @@
 namespace hsmproxy {
 namespace {
 
-class init_lock {
+class InitLock {
   public:
-    init_lock() { pthread_mutex_lock(&init_mutex); }
-    ~init_lock() { pthread_mutex_unlock(&init_mutex); }
-    init_lock(const init_lock&) = delete;
-    init_lock& operator=(const init_lock&) = delete;
+    InitLock() { pthread_mutex_lock(&g_initMutex); }
+    ~InitLock() { pthread_mutex_unlock(&g_initMutex); }
+    InitLock(const InitLock&) = delete;
+    InitLock& operator=(const InitLock&) = delete;
 };
 
-void end_initialization() {
-    publish_state(nullptr);
-    settings.socket_address[0] = '\0';
+void endInitialization() {
+    publishState(nullptr);
+    g_settings.socketAddress[0] = '\0';
 }
 
-CK_RV check_init_args(const CK_C_INITIALIZE_ARGS* args) {
+CK_RV checkInitArgs(const CK_C_INITIALIZE_ARGS* args) {
     bool none = args->CreateMutex == nullptr && args->DestroyMutex == nullptr &&
                 args->LockMutex == nullptr && args->UnlockMutex == nullptr;
     bool all = args->CreateMutex != nullptr && args->DestroyMutex != nullptr &&
                args->LockMutex != nullptr && args->UnlockMutex != nullptr;
     if (!none && !all) {
-        rpc_log("invalid set of mutex calls supplied");
+        rpcLog("invalid set of mutex calls supplied");
         return CKR_ARGUMENTS_BAD;
     }
     if ((args->flags & CKF_OS_LOCKING_OK) == 0) {
-        rpc_log("can't do without os locking");
+        rpcLog("can't do without os locking");
         return CKR_CANT_LOCK;
     }
     if (args->pReserved != nullptr) {
-        parse_argument_string(static_cast<const char*>(args->pReserved));
+        parseArgumentString(static_cast<const char*>(args->pReserved));
     }
     return CKR_OK;
 }
 
-CK_RV settle_address() {
-    if (settings.socket_address[0] == '\0') {
-        const char* from_environment = std::getenv("HSMPROXY_SOCKET");
-        if (from_environment == nullptr || from_environment[0] == '\0') {
+CK_RV settleAddress() {
+    if (g_settings.socketAddress[0] == '\0') {
+        const char* fromEnvironment = std::getenv("HSMPROXY_SOCKET");
+        if (fromEnvironment == nullptr || fromEnvironment[0] == '\0') {
             return CKR_FUNCTION_NOT_SUPPORTED;
         }
-        if (rpc_address_transport(from_environment) != rpc_transport::local) {
-            store_setting(settings.socket_address, from_environment);
+        if (rpcAddressTransport(fromEnvironment) != RpcTransport::local) {
+            storeSetting(g_settings.socketAddress, fromEnvironment);
         } else {
-            std::snprintf(settings.socket_address, kSettingSize, "%s.pkcs11", from_environment);
+            std::snprintf(g_settings.socketAddress, kSettingSize, "%s.pkcs11", fromEnvironment);
         }
     }
-    if (rpc_address_transport(settings.socket_address) == rpc_transport::tls &&
-        settings.psk_file[0] == '\0') {
-        const char* from_environment = std::getenv("HSMPROXY_TLS_PSK_FILE");
-        if (from_environment != nullptr && from_environment[0] != '\0') {
-            store_setting(settings.psk_file, from_environment);
+    if (rpcAddressTransport(g_settings.socketAddress) == RpcTransport::tls &&
+        g_settings.pskFile[0] == '\0') {
+        const char* fromEnvironment = std::getenv("HSMPROXY_TLS_PSK_FILE");
+        if (fromEnvironment != nullptr && fromEnvironment[0] != '\0') {
+            storeSetting(g_settings.pskFile, fromEnvironment);
         }
-        if (settings.psk_file[0] == '\0') {
-            rpc_log("can't handle tls:// path without a tls-psk file");
+        if (g_settings.pskFile[0] == '\0') {
+            rpcLog("can't handle tls:// path without a tls-psk file");
             return CKR_FUNCTION_NOT_SUPPORTED;
         }
     }
@@ -75,64 +75,64 @@ CK_RV settle_address() {
 
 // The identifier keeps one application's logins and objects apart from the others' at the
 // daemon, so it comes from the cryptographic generator and cannot be guessed.
-CK_RV make_application_id(unsigned char (&identifier)[kApplicationIdSize]) {
+CK_RV makeApplicationId(unsigned char (&identifier)[kApplicationIdSize]) {
     return RAND_bytes(identifier, kApplicationIdSize) == 1 ? CKR_OK : CKR_GENERAL_ERROR;
 }
 
 // The new state, published only when the daemon accepted it.
-CK_RV initialize(CK_VOID_PTR init_args, state_ptr& state) {
-    if (init_args != nullptr) {
-        CK_RV rv = check_init_args(static_cast<const CK_C_INITIALIZE_ARGS*>(init_args));
+CK_RV initialize(CK_VOID_PTR initArgs, StatePtr& state) {
+    if (initArgs != nullptr) {
+        CK_RV rv = checkInitArgs(static_cast<const CK_C_INITIALIZE_ARGS*>(initArgs));
         if (rv != CKR_OK) {
             return rv;
         }
     }
-    if (const state_ptr running = current_state(); running && running->pid == getpid()) {
-        rpc_log("C_Initialize called twice for same process");
+    if (const StatePtr running = currentState(); running && running->pid == getpid()) {
+        rpcLog("C_Initialize called twice for same process");
         return CKR_CRYPTOKI_ALREADY_INITIALIZED;
     }
-    CK_RV rv = settle_address();
-    unsigned char application_id[kApplicationIdSize];
+    CK_RV rv = settleAddress();
+    unsigned char applicationId[kApplicationIdSize];
     if (rv == CKR_OK) {
-        rv = make_application_id(application_id);
+        rv = makeApplicationId(applicationId);
     }
     if (rv != CKR_OK) {
         return rv;
     }
-    state = std::make_shared<process_state>(settings, application_id);
-    return forward_call_on(
-        *state, RPC_CALL_C_Initialize,
-        [](rpc_message& request) {
-            return written(request.write_byte_array(kRpcProtocolIdentifier.data(),
-                                                    kRpcProtocolIdentifier.size()));
+    state = std::make_shared<ProcessState>(g_settings, applicationId);
+    return forwardCallOn(
+        *state, kRpcCall_C_Initialize,
+        [](RpcMessage& request) {
+            return written(request.writeByteArray(kRpcProtocolIdentifier.data(),
+                                                  kRpcProtocolIdentifier.size()));
         },
-        no_fields);
+        noFields);
 }
 
 }  // namespace
 
 CK_RV rpc_C_GetFunctionList(CK_FUNCTION_LIST_PTR_PTR list) {
     HSMPROXY_REQUIRE(list != nullptr, "list", "C_GetFunctionList");
-    *list = const_cast<CK_FUNCTION_LIST_PTR>(&function_list);
+    *list = const_cast<CK_FUNCTION_LIST_PTR>(&kFunctionList);
     return CKR_OK;
 }
 
-CK_RV rpc_C_Initialize(CK_VOID_PTR init_args) {
-    keep_locks_usable_across_fork();
-    init_lock lock;
+CK_RV rpc_C_Initialize(CK_VOID_PTR initArgs) {
+    keepLocksUsableAcrossFork();
+    InitLock lock;
     // A failure ends an initialisation, also one thrown out of here to the C boundary.
-    struct unless_done {
-        ~unless_done() {
+    struct UnlessDone {
+        ~UnlessDone() {
             if (rv != CKR_OK && rv != CKR_CRYPTOKI_ALREADY_INITIALIZED) {
-                end_initialization();
+                endInitialization();
             }
         }
         CK_RV rv = CKR_GENERAL_ERROR;
     } outcome;
-    state_ptr state;
-    outcome.rv = initialize(init_args, state);
+    StatePtr state;
+    outcome.rv = initialize(initArgs, state);
     if (outcome.rv == CKR_OK) {
-        publish_state(std::move(state));
+        publishState(std::move(state));
     }
     return outcome.rv;
 }
@@ -140,34 +140,34 @@ CK_RV rpc_C_Initialize(CK_VOID_PTR init_args) {
 CK_RV rpc_C_Finalize(CK_VOID_PTR reserved) {
     HSMPROXY_REQUIRE(reserved == nullptr, "! reserved", "rpc_C_Finalize");
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_Finalize");
-    init_lock lock;
-    const state_ptr state = current_state();
+    InitLock lock;
+    const StatePtr state = currentState();
     if (!state || state->pid != getpid()) {
         // A forked child that has not initialised itself would finalize its parent's
         // application, whose identifier it inherited.
-        end_initialization();
-        return check_failed("pkcs11_initialized", "rpc_C_Finalize", CKR_CRYPTOKI_NOT_INITIALIZED);
+        endInitialization();
+        return checkFailed("pkcs11_initialized", "rpc_C_Finalize", CKR_CRYPTOKI_NOT_INITIALIZED);
     }
-    CK_RV rv = forward_call_on(*state, RPC_CALL_C_Finalize, no_fields, no_fields);
+    CK_RV rv = forwardCallOn(*state, kRpcCall_C_Finalize, noFields, noFields);
     if (rv != CKR_OK) {
-        rpc_log("finalizing the daemon returned an error: %d", static_cast<int>(rv));
+        rpcLog("finalizing the daemon returned an error: %d", static_cast<int>(rv));
     }
-    end_initialization();
+    endInitialization();
     // No socket outlives the initialisation: the idle ones close now, those of calls still
     // running when their calls end.
-    state->pool.close_all();
+    state->pool.closeAll();
     return CKR_OK;
 }
 
 CK_RV rpc_C_GetInfo(CK_INFO_PTR info) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_GetInfo");
     HSMPROXY_REQUIRE(info != nullptr, "info", "rpc_C_GetInfo");
-    return forward_call(RPC_CALL_C_GetInfo, no_fields, [&](rpc_message& response) {
-        return read_ok(response.read_version(info->cryptokiVersion) &&
-                       response.read_space_string(info->manufacturerID, 32) &&
-                       response.read_ulong(info->flags) &&
-                       response.read_space_string(info->libraryDescription, 32) &&
-                       response.read_version(info->libraryVersion));
+    return forwardCall(kRpcCall_C_GetInfo, noFields, [&](RpcMessage& response) {
+        return readOk(response.readVersion(info->cryptokiVersion) &&
+                      response.readSpaceString(info->manufacturerID, 32) &&
+                      response.readUlong(info->flags) &&
+                      response.readSpaceString(info->libraryDescription, 32) &&
+                      response.readVersion(info->libraryVersion));
     });
 }
 

@@ -10,128 +10,122 @@ namespace hsmproxy {
 CK_RV rpc_C_GenerateKey(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism,
                         CK_ATTRIBUTE_PTR templ, CK_ULONG count, CK_OBJECT_HANDLE_PTR key) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_GenerateKey");
-    return forward_call(
-        RPC_CALL_C_GenerateKey,
-        [&](rpc_message& request) {
-            return all_of([&] { return written(request.write_ulong(session)); },
-                          [&] { return request.write_mechanism(mechanism); },
-                          [&] { return write_template(request, templ, count); });
+    return forwardCall(
+        kRpcCall_C_GenerateKey,
+        [&](RpcMessage& request) {
+            return allOf([&] { return written(request.writeUlong(session)); },
+                         [&] { return request.writeMechanism(mechanism); },
+                         [&] { return writeTemplate(request, templ, count); });
         },
-        [&](rpc_message& response) { return read_ulong_into(response, key); });
+        [&](RpcMessage& response) { return readUlongInto(response, key); });
 }
 
 CK_RV rpc_C_GenerateKeyPair(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism,
-                            CK_ATTRIBUTE_PTR public_key_template,
-                            CK_ULONG public_key_attribute_count,
-                            CK_ATTRIBUTE_PTR private_key_template,
-                            CK_ULONG private_key_attribute_count, CK_OBJECT_HANDLE_PTR public_key,
-                            CK_OBJECT_HANDLE_PTR private_key) {
+                            CK_ATTRIBUTE_PTR publicKeyTemplate, CK_ULONG publicKeyAttributeCount,
+                            CK_ATTRIBUTE_PTR privateKeyTemplate, CK_ULONG privateKeyAttributeCount,
+                            CK_OBJECT_HANDLE_PTR publicKey, CK_OBJECT_HANDLE_PTR privateKey) {
     constexpr const char* kName = "rpc_C_GenerateKeyPair";
     HSMPROXY_REQUIRE_INITIALIZED(kName);
     if (session == CK_INVALID_HANDLE) {
-        return check_failed("session != CK_INVALID_HANDLE", kName, CKR_SESSION_HANDLE_INVALID);
+        return checkFailed("session != CK_INVALID_HANDLE", kName, CKR_SESSION_HANDLE_INVALID);
     }
     HSMPROXY_REQUIRE(mechanism != nullptr, "mechanism", kName);
-    HSMPROXY_REQUIRE(public_key_template != nullptr, "pub_template", kName);
-    HSMPROXY_REQUIRE(private_key_template != nullptr, "priv_template", kName);
-    HSMPROXY_REQUIRE(public_key != nullptr, "pub_key", kName);
-    HSMPROXY_REQUIRE(private_key != nullptr, "priv_key", kName);
-    return forward_call(
-        RPC_CALL_C_GenerateKeyPair,
-        [&](rpc_message& request) {
-            return all_of([&] { return written(request.write_ulong(session)); },
-                          [&] { return request.write_mechanism(mechanism); },
-                          [&] {
-                              return write_template(request, public_key_template,
-                                                    public_key_attribute_count);
-                          },
-                          [&] {
-                              return write_template(request, private_key_template,
-                                                    private_key_attribute_count);
-                          });
+    HSMPROXY_REQUIRE(publicKeyTemplate != nullptr, "pub_template", kName);
+    HSMPROXY_REQUIRE(privateKeyTemplate != nullptr, "priv_template", kName);
+    HSMPROXY_REQUIRE(publicKey != nullptr, "pub_key", kName);
+    HSMPROXY_REQUIRE(privateKey != nullptr, "priv_key", kName);
+    return forwardCall(
+        kRpcCall_C_GenerateKeyPair,
+        [&](RpcMessage& request) {
+            return allOf(
+                [&] { return written(request.writeUlong(session)); },
+                [&] { return request.writeMechanism(mechanism); },
+                [&] { return writeTemplate(request, publicKeyTemplate, publicKeyAttributeCount); },
+                [&] {
+                    return writeTemplate(request, privateKeyTemplate, privateKeyAttributeCount);
+                });
         },
-        [&](rpc_message& response) {
-            return all_of([&] { return read_ulong_into(response, public_key); },
-                          [&] { return read_ulong_into(response, private_key); });
+        [&](RpcMessage& response) {
+            return allOf([&] { return readUlongInto(response, publicKey); },
+                         [&] { return readUlongInto(response, privateKey); });
         });
 }
 
 CK_RV rpc_C_WrapKey(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism,
-                    CK_OBJECT_HANDLE wrapping_key, CK_OBJECT_HANDLE key, CK_BYTE_PTR wrapped_key,
-                    CK_ULONG_PTR wrapped_key_len) {
+                    CK_OBJECT_HANDLE wrappingKey, CK_OBJECT_HANDLE key, CK_BYTE_PTR wrappedKey,
+                    CK_ULONG_PTR wrappedKeyLen) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_WrapKey");
-    return forward_call(
-        RPC_CALL_C_WrapKey,
-        [&](rpc_message& request) {
-            return all_of(
-                [&] { return written(request.write_ulong(session)); },
-                [&] { return request.write_mechanism(mechanism); },
-                [&] {
-                    return written(request.write_ulong(wrapping_key) && request.write_ulong(key) &&
-                                   request.write_byte_buffer(wrapped_key, wrapped_key_len));
-                });
+    return forwardCall(
+        kRpcCall_C_WrapKey,
+        [&](RpcMessage& request) {
+            return allOf([&] { return written(request.writeUlong(session)); },
+                         [&] { return request.writeMechanism(mechanism); },
+                         [&] {
+                             return written(request.writeUlong(wrappingKey) &&
+                                            request.writeUlong(key) &&
+                                            request.writeByteBuffer(wrappedKey, wrappedKeyLen));
+                         });
         },
-        [&](rpc_message& response) { return read_output(response, wrapped_key, wrapped_key_len); });
+        [&](RpcMessage& response) { return readOutput(response, wrappedKey, wrappedKeyLen); });
 }
 
 CK_RV rpc_C_UnwrapKey(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism,
-                      CK_OBJECT_HANDLE unwrapping_key, CK_BYTE_PTR wrapped_key,
-                      CK_ULONG wrapped_key_len, CK_ATTRIBUTE_PTR templ, CK_ULONG attribute_count,
+                      CK_OBJECT_HANDLE unwrappingKey, CK_BYTE_PTR wrappedKey,
+                      CK_ULONG wrappedKeyLen, CK_ATTRIBUTE_PTR templ, CK_ULONG attributeCount,
                       CK_OBJECT_HANDLE_PTR key) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_UnwrapKey");
-    return forward_call(
-        RPC_CALL_C_UnwrapKey,
-        [&](rpc_message& request) {
-            return all_of([&] { return written(request.write_ulong(session)); },
-                          [&] { return request.write_mechanism(mechanism); },
-                          [&] { return written(request.write_ulong(unwrapping_key)); },
-                          [&] { return write_input(request, wrapped_key, wrapped_key_len); },
-                          [&] { return write_template(request, templ, attribute_count); });
+    return forwardCall(
+        kRpcCall_C_UnwrapKey,
+        [&](RpcMessage& request) {
+            return allOf([&] { return written(request.writeUlong(session)); },
+                         [&] { return request.writeMechanism(mechanism); },
+                         [&] { return written(request.writeUlong(unwrappingKey)); },
+                         [&] { return writeInput(request, wrappedKey, wrappedKeyLen); },
+                         [&] { return writeTemplate(request, templ, attributeCount); });
         },
-        [&](rpc_message& response) { return read_ulong_into(response, key); });
+        [&](RpcMessage& response) { return readUlongInto(response, key); });
 }
 
 CK_RV rpc_C_DeriveKey(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism,
-                      CK_OBJECT_HANDLE base_key, CK_ATTRIBUTE_PTR templ, CK_ULONG attribute_count,
+                      CK_OBJECT_HANDLE baseKey, CK_ATTRIBUTE_PTR templ, CK_ULONG attributeCount,
                       CK_OBJECT_HANDLE_PTR key) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_DeriveKey");
-    return forward_call(
-        RPC_CALL_C_DeriveKey,
-        [&](rpc_message& request) {
-            return all_of([&] { return written(request.write_ulong(session)); },
-                          [&] { return request.write_mechanism(mechanism); },
-                          [&] { return written(request.write_ulong(base_key)); },
-                          [&] { return write_template(request, templ, attribute_count); });
+    return forwardCall(
+        kRpcCall_C_DeriveKey,
+        [&](RpcMessage& request) {
+            return allOf([&] { return written(request.writeUlong(session)); },
+                         [&] { return request.writeMechanism(mechanism); },
+                         [&] { return written(request.writeUlong(baseKey)); },
+                         [&] { return writeTemplate(request, templ, attributeCount); });
         },
-        [&](rpc_message& response) { return read_ulong_into(response, key); });
+        [&](RpcMessage& response) { return readUlongInto(response, key); });
 }
 
-CK_RV rpc_C_SeedRandom(CK_SESSION_HANDLE session, CK_BYTE_PTR seed, CK_ULONG seed_len) {
+CK_RV rpc_C_SeedRandom(CK_SESSION_HANDLE session, CK_BYTE_PTR seed, CK_ULONG seedLen) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_SeedRandom");
-    return forward_data_in<RPC_CALL_C_SeedRandom>(session, seed, seed_len);
+    return forwardDataIn<kRpcCall_C_SeedRandom>(session, seed, seedLen);
 }
 
-CK_RV rpc_C_GenerateRandom(CK_SESSION_HANDLE session, CK_BYTE_PTR random_data,
-                           CK_ULONG random_len) {
+CK_RV rpc_C_GenerateRandom(CK_SESSION_HANDLE session, CK_BYTE_PTR randomData, CK_ULONG randomLen) {
     HSMPROXY_REQUIRE_INITIALIZED("rpc_C_GenerateRandom");
-    HSMPROXY_REQUIRE(random_data != nullptr, "random_data", "rpc_C_GenerateRandom");
+    HSMPROXY_REQUIRE(randomData != nullptr, "random_data", "rpc_C_GenerateRandom");
     // One frame carries a chunk; every chunk must come back whole, so that no part of the
     // caller's buffer keeps what it held.
     CK_ULONG done = 0;
     do {
-        const CK_ULONG chunk = std::min<CK_ULONG>(random_len - done, kRpcRandomChunk);
+        const CK_ULONG chunk = std::min<CK_ULONG>(randomLen - done, kRpcRandomChunk);
         CK_ULONG length = chunk;
-        CK_RV rv = forward_final<RPC_CALL_C_GenerateRandom>(session, random_data + done, &length);
+        CK_RV rv = forwardFinal<kRpcCall_C_GenerateRandom>(session, randomData + done, &length);
         if (rv == CKR_OK && length != chunk) {
-            rpc_log("invalid response from daemon: %lu random bytes for %lu",
-                    static_cast<unsigned long>(length), static_cast<unsigned long>(chunk));
+            rpcLog("invalid response from daemon: %lu random bytes for %lu",
+                   static_cast<unsigned long>(length), static_cast<unsigned long>(chunk));
             rv = CKR_DEVICE_ERROR;
         }
         if (rv != CKR_OK) {
             return rv;
         }
         done += chunk;
-    } while (done < random_len);
+    } while (done < randomLen);
     return CKR_OK;
 }
 

@@ -16,7 +16,7 @@ HSMPROXY_RPC_CALLS(HSMPROXY_ENTRY_POINT)
 std::remove_pointer_t<CK_C_GetFunctionList> rpc_C_GetFunctionList;
 
 // The function list, complete, for C_GetFunctionList: every entry runs its function inside a
-// c_boundary (c_boundary.h).
-extern const CK_FUNCTION_LIST function_list;
+// CBoundary (c_boundary.h).
+extern const CK_FUNCTION_LIST kFunctionList;
 
 }  // namespace hsmproxy

@@ -6,12 +6,12 @@
 namespace hsmproxy {
 namespace {
 
-constexpr CK_FUNCTION_LIST make_function_list() {
+constexpr CK_FUNCTION_LIST makeFunctionList() {
     CK_FUNCTION_LIST list{};
     list.version = {2, 20};
-    list.C_GetFunctionList = &c_boundary<&rpc_C_GetFunctionList>::call;
+    list.C_GetFunctionList = &CBoundary<&rpc_C_GetFunctionList>::call;
 #define HSMPROXY_LIST_ENTRY(id, name, request, response, shape) \
-    list.name = &c_boundary<&rpc_##name>::call;
+    list.name = &CBoundary<&rpc_##name>::call;
     HSMPROXY_RPC_CALLS(HSMPROXY_LIST_ENTRY)
 #undef HSMPROXY_LIST_ENTRY
     return list;
@@ -30,6 +30,6 @@ static_assert(offsetof(CK_FUNCTION_LIST, C_Initialize) +
 
 }  // namespace
 
-constexpr CK_FUNCTION_LIST function_list = make_function_list();
+constexpr CK_FUNCTION_LIST kFunctionList = makeFunctionList();
 
 }  // namespace hsmproxy

@@ -6,50 +6,50 @@
 
 namespace hsmproxy {
 
-module_settings settings{};
-pthread_mutex_t init_mutex = PTHREAD_MUTEX_INITIALIZER;
-std::atomic<bool> pkcs11_initialized{false};
+ModuleSettings g_settings{};
+pthread_mutex_t g_initMutex = PTHREAD_MUTEX_INITIALIZER;
+std::atomic<bool> g_pkcs11Initialized{false};
 
 namespace {
 
 // Never destroyed: at exit, or when the module is unloaded without C_Finalize, a state still
 // published must not be torn down after the TLS library has cleaned up after itself.
-std::atomic<state_ptr>& published = *new std::atomic<state_ptr>();
+std::atomic<StatePtr>& g_published = *new std::atomic<StatePtr>();
 
-pthread_once_t fork_handlers_once = PTHREAD_ONCE_INIT;
+pthread_once_t g_forkHandlersOnce = PTHREAD_ONCE_INIT;
 
-void after_fork_in_child() {
-    pool_unlock_after_fork();
+void afterForkInChild() {
+    poolUnlockAfterFork();
     // The thread that may have held it does not exist in the child.
-    pthread_mutex_init(&init_mutex, nullptr);
+    pthread_mutex_init(&g_initMutex, nullptr);
 }
 
-void install_fork_handlers() {
-    pthread_atfork(pool_lock_for_fork, pool_unlock_after_fork, after_fork_in_child);
+void installForkHandlers() {
+    pthread_atfork(poolLockForFork, poolUnlockAfterFork, afterForkInChild);
 }
 
 }  // namespace
 
-process_state::process_state(const module_settings& from,
-                             const unsigned char (&identifier)[kApplicationIdSize])
-    : socket_address(from.socket_address), psk_file(from.psk_file), pid(getpid()) {
-    std::memcpy(application_id, identifier, kApplicationIdSize);
+ProcessState::ProcessState(const ModuleSettings& from,
+                           const unsigned char (&identifier)[kApplicationIdSize])
+    : socketAddress(from.socketAddress), pskFile(from.pskFile), pid(getpid()) {
+    std::memcpy(applicationId, identifier, kApplicationIdSize);
 }
 
-state_ptr current_state() {
-    return published.load(std::memory_order_acquire);
+StatePtr currentState() {
+    return g_published.load(std::memory_order_acquire);
 }
 
-void publish_state(state_ptr state) {
-    pkcs11_initialized.store(state != nullptr);
-    published.store(std::move(state), std::memory_order_release);
+void publishState(StatePtr state) {
+    g_pkcs11Initialized.store(state != nullptr);
+    g_published.store(std::move(state), std::memory_order_release);
 }
 
-void keep_locks_usable_across_fork() {
-    pthread_once(&fork_handlers_once, install_fork_handlers);
+void keepLocksUsableAcrossFork() {
+    pthread_once(&g_forkHandlersOnce, installForkHandlers);
 }
 
-void store_setting(char (&setting)[kSettingSize], const char* value) {
+void storeSetting(char (&setting)[kSettingSize], const char* value) {
     std::strncpy(setting, value, kSettingSize - 1);
     setting[kSettingSize - 1] = '\0';
 }

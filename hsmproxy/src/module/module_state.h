@@ -2,7 +2,7 @@
 //
 // The settings are what the argument string and the environment give. They live for the process
 // and are written and read only under the initialisation mutex (C_Initialize, C_Finalize and the
-// fork handlers). Calls run on a process_state instead: a copy of the settings, the application
+// fork handlers). Calls run on a ProcessState instead: a copy of the settings, the application
 // identifier, the connection pool and the wait policy, made by C_Initialize and ended by
 // C_Finalize. A call holds its state for its whole run, so nothing it reads is changed or cleared
 // under it.
@@ -24,43 +24,43 @@ namespace hsmproxy {
 inline constexpr size_t kSettingSize = 256;
 inline constexpr size_t kApplicationIdSize = 8;
 
-struct module_settings {
-    char socket_address[kSettingSize];
-    char psk_file[kSettingSize];
+struct ModuleSettings {
+    char socketAddress[kSettingSize];
+    char pskFile[kSettingSize];
 };
 
-extern module_settings settings;
-extern pthread_mutex_t init_mutex;
+extern ModuleSettings g_settings;
+extern pthread_mutex_t g_initMutex;
 // Set while a state is published; read without a lock by the entry points' first check.
-extern std::atomic<bool> pkcs11_initialized;
+extern std::atomic<bool> g_pkcs11Initialized;
 
-class process_state {
+class ProcessState {
   public:
-    process_state(const module_settings& from,
-                  const unsigned char (&application_id)[kApplicationIdSize]);
-    process_state(const process_state&) = delete;
-    process_state& operator=(const process_state&) = delete;
+    ProcessState(const ModuleSettings& from,
+                 const unsigned char (&applicationId)[kApplicationIdSize]);
+    ProcessState(const ProcessState&) = delete;
+    ProcessState& operator=(const ProcessState&) = delete;
 
-    const std::string socket_address;
-    const std::string psk_file;
-    unsigned char application_id[kApplicationIdSize];
+    const std::string socketAddress;
+    const std::string pskFile;
+    unsigned char applicationId[kApplicationIdSize];
     const pid_t pid;  // the process that made it; a forked child makes its own
-    connection_pool pool;
-    const wait_policy wait;
+    ConnectionPool pool;
+    const WaitPolicy wait;
 };
 
-using state_ptr = std::shared_ptr<process_state>;
+using StatePtr = std::shared_ptr<ProcessState>;
 
 // The published state, or null when the module is not initialised.
-state_ptr current_state();
-// Publishes `state` (null: none) and sets pkcs11_initialized to match.
-void publish_state(state_ptr state);
+StatePtr currentState();
+// Publishes `state` (null: none) and sets g_pkcs11Initialized to match.
+void publishState(StatePtr state);
 
 // Copies `value` into a setting, cut to 255 characters.
-void store_setting(char (&setting)[kSettingSize], const char* value);
+void storeSetting(char (&setting)[kSettingSize], const char* value);
 
 // Installs, once, the fork handlers that leave a child process able to initialise even when
 // another thread of the parent was in C_Initialize or C_Finalize, or in the pool, at the fork.
-void keep_locks_usable_across_fork();
+void keepLocksUsableAcrossFork();
 
 }  // namespace hsmproxy

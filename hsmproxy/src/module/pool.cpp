@@ -12,19 +12,19 @@
 namespace hsmproxy {
 namespace {
 
-pthread_mutex_t pool_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_mutex_t g_poolMutex = PTHREAD_MUTEX_INITIALIZER;
 
-class pool_lock {
+class PoolLock {
   public:
-    pool_lock() { pthread_mutex_lock(&pool_mutex); }
-    ~pool_lock() { pthread_mutex_unlock(&pool_mutex); }
-    pool_lock(const pool_lock&) = delete;
-    pool_lock& operator=(const pool_lock&) = delete;
+    PoolLock() { pthread_mutex_lock(&g_poolMutex); }
+    ~PoolLock() { pthread_mutex_unlock(&g_poolMutex); }
+    PoolLock(const PoolLock&) = delete;
+    PoolLock& operator=(const PoolLock&) = delete;
 };
 
 // An idle connection has nothing to read: an end of stream (a daemon that restarted or dropped
 // it), or bytes nobody asked for, make it useless. The check does not wait.
-bool still_open(const rpc_connection& connection) {
+bool stillOpen(const RpcConnection& connection) {
     unsigned char byte;
     ssize_t got;
     do {
@@ -35,72 +35,72 @@ bool still_open(const rpc_connection& connection) {
 
 }  // namespace
 
-connection_ptr connection_pool::pop() {
-    pool_lock lock;
-    rpc_connection* front = head_;
+ConnectionPtr ConnectionPool::pop() {
+    PoolLock lock;
+    RpcConnection* front = head_;
     if (front != nullptr) {
         head_ = front->next;
         front->next = nullptr;
         --count_;
     }
-    return connection_ptr(front);
+    return ConnectionPtr(front);
 }
 
-connection_ptr connection_pool::take() {
+ConnectionPtr ConnectionPool::take() {
     const pid_t self = getpid();
-    while (connection_ptr idle = pop()) {
+    while (ConnectionPtr idle = pop()) {
         // Connections inherited over fork belong to the parent's stream: drop them.
-        if (idle->owner == self && still_open(*idle)) {
+        if (idle->owner == self && stillOpen(*idle)) {
             return idle;
         }
     }
     return nullptr;
 }
 
-bool connection_pool::put(connection_ptr connection) {
-    pool_lock lock;
+bool ConnectionPool::put(ConnectionPtr connection) {
+    PoolLock lock;
     if (closed_ || count_ >= kPoolLimit) {
         return false;
     }
-    connection->status = connection_status::ready;
+    connection->status = ConnectionStatus::ready;
     connection->next = head_;
     head_ = connection.release();
     ++count_;
     return true;
 }
 
-void connection_pool::close_all() {
-    rpc_connection* list = nullptr;
+void ConnectionPool::closeAll() {
+    RpcConnection* list = nullptr;
     {
-        pool_lock lock;
+        PoolLock lock;
         closed_ = true;
         list = head_;
         head_ = nullptr;
         count_ = 0;
     }
     while (list != nullptr) {
-        connection_ptr idle(list);
+        ConnectionPtr idle(list);
         list = list->next;
     }
 }
 
-size_t connection_pool::idle_count() const {
-    pool_lock lock;
+size_t ConnectionPool::idleCount() const {
+    PoolLock lock;
     return count_;
 }
 
-CK_RV connection_lookup(process_state& state, connection_ptr& connection) {
+CK_RV connectionLookup(ProcessState& state, ConnectionPtr& connection) {
     connection = state.pool.take();
     if (connection) {
         return CKR_OK;
     }
-    return connection_open(state, connection);
+    return connectionOpen(state, connection);
 }
 
-CK_RV call_done(process_state& state, connection_ptr connection, CK_RV rv) {
-    if (connection->status == connection_status::parsing && connection->request &&
-        connection->response && rv == CKR_OK && connection->response->buffer.in_error()) {
-        rpc_log("invalid response from daemon: bad argument data");
+CK_RV callDone(ProcessState& state, ConnectionPtr connection, CK_RV rv) {
+    if (connection->status == ConnectionStatus::parsing && connection->request &&
+        connection->response && rv == CKR_OK && connection->response->buffer.inError()) {
+        rpcLog("invalid response from daemon: bad argument data");
         rv = CKR_GENERAL_ERROR;
     }
     if (rv == CKR_DEVICE_ERROR || rv == CKR_DEVICE_REMOVED || connection->socket < 0) {
@@ -110,17 +110,17 @@ CK_RV call_done(process_state& state, connection_ptr connection, CK_RV rv) {
     return rv;
 }
 
-size_t pool_idle_count() {
-    const state_ptr state = current_state();
-    return state ? state->pool.idle_count() : 0;
+size_t poolIdleCount() {
+    const StatePtr state = currentState();
+    return state ? state->pool.idleCount() : 0;
 }
 
-void pool_lock_for_fork() {
-    pthread_mutex_lock(&pool_mutex);
+void poolLockForFork() {
+    pthread_mutex_lock(&g_poolMutex);
 }
 
-void pool_unlock_after_fork() {
-    pthread_mutex_unlock(&pool_mutex);
+void poolUnlockAfterFork() {
+    pthread_mutex_unlock(&g_poolMutex);
 }
 
 }  // namespace hsmproxy

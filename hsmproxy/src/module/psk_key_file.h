@@ -5,8 +5,8 @@
 
 namespace hsmproxy {
 
-// Reads the key from the file at `path` into `key` (capacity `key_size`); 0 (no key) on failure,
+// Reads the key from the file at `path` into `key` (capacity `keySize`); 0 (no key) on failure,
 // which is logged.
-size_t read_psk_key_file(const char* path, unsigned char* key, size_t key_size);
+size_t readPskKeyFile(const char* path, unsigned char* key, size_t keySize);
 
 }  // namespace hsmproxy

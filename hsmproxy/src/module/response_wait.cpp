@@ -10,7 +10,7 @@
 namespace hsmproxy {
 namespace {
 
-uint32_t budget_from_environment() {
+uint32_t budgetFromEnvironment() {
     const char* text = std::getenv("HSMPROXY_SPIN_US");
     if (text == nullptr || *text == '\0') {
         return kDefaultSpinMicroseconds;
@@ -26,26 +26,26 @@ uint32_t budget_from_environment() {
 }  // namespace
 
 // A quarter of the processors: the daemon's connections poll on another share of them.
-wait_policy::wait_policy() : budget_(budget_from_environment()), gate_(4) {}
+WaitPolicy::WaitPolicy() : budget_(budgetFromEnvironment()), gate_(4) {}
 
-response_wait::response_wait(const wait_policy& policy, uint32_t& last_wait_us)
+ResponseWait::ResponseWait(const WaitPolicy& policy, uint32_t& lastWaitUs)
     : policy_(policy),
-      last_wait_us_(last_wait_us),
+      lastWaitUs_(lastWaitUs),
       start_(std::chrono::steady_clock::now()),
       budget_(policy.budget()) {
-    rpc_poll_gate& gate = policy_.gate();
-    gate.begin_wait();
-    if (budget_.count() == 0 || !gate.few_waiting()) {
+    RpcPollGate& gate = policy_.gate();
+    gate.beginWait();
+    if (budget_.count() == 0 || !gate.fewWaiting()) {
         return;
     }
-    if (std::chrono::microseconds(last_wait_us_) <= budget_) {
-        start_polling(budget_);
+    if (std::chrono::microseconds(lastWaitUs_) <= budget_) {
+        startPolling(budget_);
     } else {
-        doze_ = std::chrono::microseconds(last_wait_us_) - budget_;
+        doze_ = std::chrono::microseconds(lastWaitUs_) - budget_;
     }
 }
 
-void response_wait::doze(int socket) {
+void ResponseWait::doze(int socket) {
     if (doze_.count() == 0) {
         return;
     }
@@ -56,40 +56,40 @@ void response_wait::doze(int socket) {
     // Whatever ends the sleep (the answer, the time, a signal), the receive follows.
     ppoll(&readable, 1, &timeout, nullptr);
     doze_ = std::chrono::microseconds(0);
-    start_polling(2 * budget_);
+    startPolling(2 * budget_);
 }
 
-void response_wait::start_polling(std::chrono::microseconds length) {
-    polling_ = policy_.gate().few_waiting();
+void ResponseWait::startPolling(std::chrono::microseconds length) {
+    polling_ = policy_.gate().fewWaiting();
     deadline_ = std::chrono::steady_clock::now() + length;
 }
 
-response_wait::~response_wait() {
-    stop_waiting();
+ResponseWait::~ResponseWait() {
+    stopWaiting();
 }
 
-void response_wait::stop_waiting() {
+void ResponseWait::stopWaiting() {
     polling_ = false;
     if (waiting_) {
         waiting_ = false;
-        policy_.gate().end_wait();
+        policy_.gate().endWait();
     }
 }
 
-bool response_wait::poll_again() {
+bool ResponseWait::pollAgain() {
     if (polling_ &&
-        (std::chrono::steady_clock::now() >= deadline_ || !policy_.gate().few_waiting())) {
+        (std::chrono::steady_clock::now() >= deadline_ || !policy_.gate().fewWaiting())) {
         polling_ = false;
     }
     return polling_;
 }
 
-void response_wait::arrived() {
-    stop_waiting();
+void ResponseWait::arrived() {
+    stopWaiting();
     const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - start_)
                             .count();
-    last_wait_us_ =
+    lastWaitUs_ =
         static_cast<uint32_t>(std::min<long long>(waited, std::numeric_limits<uint32_t>::max()));
 }
 

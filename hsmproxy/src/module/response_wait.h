@@ -8,7 +8,7 @@
 // first sleeps until a budget before its answer is due, waking early if the answer comes, and then
 // polls for at most twice the budget: the wake-up of the sleeper then falls into the time the
 // token works. Polling pays only while few calls are in flight: no call polls while more calls
-// of the process wait than a quarter of the online processors (rpc_poll_gate, counting waiters):
+// of the process wait than a quarter of the online processors (RpcPollGate, counting waiters):
 // many threads on few cores all block, as they would without polling.
 #pragma once
 
@@ -24,42 +24,42 @@ inline constexpr uint32_t kMaxSpinMicroseconds = 10000;
 
 // The policy of one initialisation: the budget from the environment and the polling places from
 // the processors, both taken when it is made.
-class wait_policy {
+class WaitPolicy {
   public:
-    wait_policy();
-    wait_policy(const wait_policy&) = delete;
-    wait_policy& operator=(const wait_policy&) = delete;
+    WaitPolicy();
+    WaitPolicy(const WaitPolicy&) = delete;
+    WaitPolicy& operator=(const WaitPolicy&) = delete;
 
     std::chrono::microseconds budget() const { return budget_; }
-    rpc_poll_gate& gate() const { return gate_; }
+    RpcPollGate& gate() const { return gate_; }
 
   private:
     std::chrono::microseconds budget_;
-    mutable rpc_poll_gate gate_;
+    mutable RpcPollGate gate_;
 };
 
-class response_wait {
+class ResponseWait {
   public:
-    // `last_wait_us` is the connection's record for the call being waited for.
-    response_wait(const wait_policy& policy, uint32_t& last_wait_us);
-    ~response_wait();
-    response_wait(const response_wait&) = delete;
-    response_wait& operator=(const response_wait&) = delete;
+    // `lastWaitUs` is the connection's record for the call being waited for.
+    ResponseWait(const WaitPolicy& policy, uint32_t& lastWaitUs);
+    ~ResponseWait();
+    ResponseWait(const ResponseWait&) = delete;
+    ResponseWait& operator=(const ResponseWait&) = delete;
 
     // Before the first receive: sleeps on the socket while the answer is not due yet.
     void doze(int socket);
     // True while the caller should try once more without blocking; false from the moment it
     // should block.
-    bool poll_again();
+    bool pollAgain();
     // The first bytes of the response are in: remembers how long they took.
     void arrived();
 
   private:
-    void start_polling(std::chrono::microseconds length);
-    void stop_waiting();
+    void startPolling(std::chrono::microseconds length);
+    void stopWaiting();
 
-    const wait_policy& policy_;
-    uint32_t& last_wait_us_;
+    const WaitPolicy& policy_;
+    uint32_t& lastWaitUs_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point deadline_;
     std::chrono::microseconds budget_;

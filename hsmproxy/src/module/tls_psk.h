@@ -7,10 +7,10 @@ namespace hsmproxy {
 
 // Creates the TLS state of the connection and runs the client handshake. CKR_HOST_MEMORY when the
 // state cannot be made, CKR_DEVICE_ERROR when set-up or handshake fail.
-CK_RV tls_psk_start(rpc_connection& connection, const char* psk_file);
+CK_RV tlsPskStart(RpcConnection& connection, const char* pskFile);
 
 // True when a TLS read, write or handshake on the blocking socket gave `result` only because a
 // signal interrupted it: the same call is to be made again.
-bool tls_interrupted(SSL* tls, int result);
+bool tlsInterrupted(SSL* tls, int result);
 
 }  // namespace hsmproxy

@@ -2,33 +2,33 @@
 
 namespace hsmproxy {
 
-rpc_transport rpc_address_transport(std::string_view address) {
+RpcTransport rpcAddressTransport(std::string_view address) {
     if (address.starts_with(kRpcTcpPrefix)) {
-        return rpc_transport::tcp;
+        return RpcTransport::tcp;
     }
     if (address.starts_with(kRpcTlsPrefix)) {
-        return rpc_transport::tls;
+        return RpcTransport::tls;
     }
-    return rpc_transport::local;
+    return RpcTransport::local;
 }
 
-rpc_host_port rpc_split_host_port(std::string_view rest) {
-    rpc_host_port result;
-    size_t port_separator = std::string_view::npos;
+RpcHostPort rpcSplitHostPort(std::string_view rest) {
+    RpcHostPort result;
+    size_t portSeparator = std::string_view::npos;
     if (rest.starts_with('[')) {
         const size_t close = rest.find(']');
-        result.bracket_unclosed = close == std::string_view::npos;
-        result.host = std::string(rest.substr(1, result.bracket_unclosed ? rest.npos : close - 1));
-        if (!result.bracket_unclosed && rest.substr(close + 1).starts_with(':')) {
-            port_separator = close + 1;
+        result.bracketUnclosed = close == std::string_view::npos;
+        result.host = std::string(rest.substr(1, result.bracketUnclosed ? rest.npos : close - 1));
+        if (!result.bracketUnclosed && rest.substr(close + 1).starts_with(':')) {
+            portSeparator = close + 1;
         }
     } else {
-        port_separator = rest.find(':');
-        result.host = std::string(rest.substr(0, port_separator));
+        portSeparator = rest.find(':');
+        result.host = std::string(rest.substr(0, portSeparator));
     }
-    if (port_separator != std::string_view::npos) {
-        result.port = std::string(rest.substr(port_separator + 1));
-        result.has_port = true;
+    if (portSeparator != std::string_view::npos) {
+        result.port = std::string(rest.substr(portSeparator + 1));
+        result.hasPort = true;
     }
     return result;
 }

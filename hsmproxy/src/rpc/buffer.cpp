@@ -7,22 +7,22 @@
 
 namespace hsmproxy {
 
-void* rpc_default_allocator(void* data, size_t size) {
+void* rpcDefaultAllocator(void* data, size_t size) {
     if (size == 0) {
         std::free(data);
         return nullptr;
     }
     void* grown = std::realloc(data, size);
     if (grown == nullptr) {
-        rpc_log("memory allocation of %lu bytes failed", static_cast<unsigned long>(size));
+        rpcLog("memory allocation of %lu bytes failed", static_cast<unsigned long>(size));
     }
     return grown;
 }
 
-bool rpc_buffer::init(size_t initial_size, rpc_allocator allocator) {
+bool RpcBuffer::init(size_t initialSize, RpcAllocator allocator) {
     release();
     allocator_ = allocator;
-    size_t size = initial_size == 0 ? kRpcDefaultBufferSize : initial_size;
+    size_t size = initialSize == 0 ? kRpcDefaultBufferSize : initialSize;
     data_ = static_cast<unsigned char*>(allocator_(nullptr, size));
     if (data_ == nullptr) {
         return fail();
@@ -32,7 +32,7 @@ bool rpc_buffer::init(size_t initial_size, rpc_allocator allocator) {
     return true;
 }
 
-void rpc_buffer::reset() {
+void RpcBuffer::reset() {
     if (data_ != nullptr) {
         std::memset(data_, 0, allocated_);
     }
@@ -40,7 +40,7 @@ void rpc_buffer::reset() {
     failures = 0;
 }
 
-void rpc_buffer::release() {
+void RpcBuffer::release() {
     if (data_ != nullptr) {
         allocator_(data_, 0);
     }
@@ -50,12 +50,12 @@ void rpc_buffer::release() {
     failures = 0;
 }
 
-bool rpc_buffer::fail() {
+bool RpcBuffer::fail() {
     ++failures;
     return false;
 }
 
-bool rpc_buffer::grow_to(uint64_t required) {
+bool RpcBuffer::growTo(uint64_t required) {
     if (required < allocated_) {
         return true;
     }
@@ -79,15 +79,15 @@ bool rpc_buffer::grow_to(uint64_t required) {
     return true;
 }
 
-bool rpc_buffer::reserve(uint64_t size) {
-    return grow_to(size);
+bool RpcBuffer::reserve(uint64_t size) {
+    return growTo(size);
 }
 
-bool rpc_buffer::add_raw(const void* bytes, uint64_t length) {
+bool RpcBuffer::addRaw(const void* bytes, uint64_t length) {
     if (length > UINT64_MAX - used_) {
         return fail();
     }
-    if (!grow_to(used_ + length)) {
+    if (!growTo(used_ + length)) {
         return false;
     }
     if (length > 0) {
@@ -97,33 +97,32 @@ bool rpc_buffer::add_raw(const void* bytes, uint64_t length) {
     return true;
 }
 
-bool rpc_buffer::add_byte(uint8_t value) {
-    return add_raw(&value, 1);
+bool RpcBuffer::addByte(uint8_t value) {
+    return addRaw(&value, 1);
 }
 
-bool rpc_buffer::add_uint32(uint32_t value) {
+bool RpcBuffer::addUint32(uint32_t value) {
     const unsigned char bytes[4] = {
         static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
         static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
-    return add_raw(bytes, sizeof bytes);
+    return addRaw(bytes, sizeof bytes);
 }
 
-bool rpc_buffer::add_uint64(uint64_t value) {
-    return add_uint32(static_cast<uint32_t>(value >> 32)) &&
-           add_uint32(static_cast<uint32_t>(value));
+bool RpcBuffer::addUint64(uint64_t value) {
+    return addUint32(static_cast<uint32_t>(value >> 32)) && addUint32(static_cast<uint32_t>(value));
 }
 
-bool rpc_buffer::add_byte_array(const unsigned char* bytes, uint64_t length) {
+bool RpcBuffer::addByteArray(const unsigned char* bytes, uint64_t length) {
     if (bytes == nullptr) {
-        return add_uint32(kRpcNullArrayLength);
+        return addUint32(kRpcNullArrayLength);
     }
     if (length > kRpcMaxArrayLength) {
         return fail();
     }
-    return add_uint32(static_cast<uint32_t>(length)) && add_raw(bytes, length);
+    return addUint32(static_cast<uint32_t>(length)) && addRaw(bytes, length);
 }
 
-bool rpc_buffer::extend(uint64_t length) {
+bool RpcBuffer::extend(uint64_t length) {
     if (length > allocated_ - used_) {
         return fail();
     }
@@ -131,7 +130,7 @@ bool rpc_buffer::extend(uint64_t length) {
     return true;
 }
 
-bool rpc_buffer::get_byte(uint64_t& offset, uint8_t& value) {
+bool RpcBuffer::getByte(uint64_t& offset, uint8_t& value) {
     if (offset >= used_) {
         return fail();
     }
@@ -139,7 +138,7 @@ bool rpc_buffer::get_byte(uint64_t& offset, uint8_t& value) {
     return true;
 }
 
-bool rpc_buffer::get_uint32(uint64_t& offset, uint32_t& value) {
+bool RpcBuffer::getUint32(uint64_t& offset, uint32_t& value) {
     if (offset > used_ || used_ - offset < 4) {
         return fail();
     }
@@ -149,11 +148,11 @@ bool rpc_buffer::get_uint32(uint64_t& offset, uint32_t& value) {
     return true;
 }
 
-bool rpc_buffer::get_uint64(uint64_t& offset, uint64_t& value) {
+bool RpcBuffer::getUint64(uint64_t& offset, uint64_t& value) {
     uint64_t at = offset;
     uint32_t high = 0;
     uint32_t low = 0;
-    if (!get_uint32(at, high) || !get_uint32(at, low)) {
+    if (!getUint32(at, high) || !getUint32(at, low)) {
         return false;
     }
     value = (uint64_t{high} << 32) | low;
@@ -161,10 +160,10 @@ bool rpc_buffer::get_uint64(uint64_t& offset, uint64_t& value) {
     return true;
 }
 
-bool rpc_buffer::get_byte_array(uint64_t& offset, const unsigned char*& bytes, uint64_t& length) {
+bool RpcBuffer::getByteArray(uint64_t& offset, const unsigned char*& bytes, uint64_t& length) {
     uint64_t at = offset;
     uint32_t announced = 0;
-    if (!get_uint32(at, announced)) {
+    if (!getUint32(at, announced)) {
         return false;
     }
     if (announced == kRpcNullArrayLength) {
@@ -182,14 +181,14 @@ bool rpc_buffer::get_byte_array(uint64_t& offset, const unsigned char*& bytes, u
     return true;
 }
 
-void rpc_frame_header(uint32_t message_length, unsigned char header[kRpcFrameHeaderSize]) {
-    header[0] = static_cast<unsigned char>(message_length >> 24);
-    header[1] = static_cast<unsigned char>(message_length >> 16);
-    header[2] = static_cast<unsigned char>(message_length >> 8);
-    header[3] = static_cast<unsigned char>(message_length);
+void rpcFrameHeader(uint32_t messageLength, unsigned char header[kRpcFrameHeaderSize]) {
+    header[0] = static_cast<unsigned char>(messageLength >> 24);
+    header[1] = static_cast<unsigned char>(messageLength >> 16);
+    header[2] = static_cast<unsigned char>(messageLength >> 8);
+    header[3] = static_cast<unsigned char>(messageLength);
 }
 
-uint32_t rpc_frame_length(const unsigned char header[kRpcFrameHeaderSize]) {
+uint32_t rpcFrameLength(const unsigned char header[kRpcFrameHeaderSize]) {
     return (uint32_t{header[0]} << 24) | (uint32_t{header[1]} << 16) | (uint32_t{header[2]} << 8) |
            header[3];
 }

@@ -7,34 +7,33 @@ namespace hsmproxy {
 namespace {
 
 // The signature letters that each common form of call stands for.
-constexpr bool fits_shape(rpc_call_shape shape, std::string_view request,
-                          std::string_view response) {
+constexpr bool fitsShape(RpcCallShape shape, std::string_view request, std::string_view response) {
     switch (shape) {
-        case rpc_call_shape::custom:
+        case RpcCallShape::custom:
             return true;
-        case rpc_call_shape::handle:
+        case RpcCallShape::handle:
             return request == "u" && response.empty();
-        case rpc_call_shape::session_handle:
+        case RpcCallShape::sessionHandle:
             return request == "uu" && response.empty();
-        case rpc_call_shape::input:
+        case RpcCallShape::input:
             return request == "uay" && response.empty();
-        case rpc_call_shape::transform:
+        case RpcCallShape::transform:
             return request == "uayfy" && response == "ay";
-        case rpc_call_shape::output:
+        case RpcCallShape::output:
             return request == "ufy" && response == "ay";
-        case rpc_call_shape::keyed_init:
+        case RpcCallShape::keyedInit:
             return request == "uMu" && response.empty();
     }
     return false;
 }
 
-#define HSMPROXY_RPC_CALL_FITS(id, name, request, response, shape)      \
-    static_assert(fits_shape(rpc_call_shape::shape, request, response), \
+#define HSMPROXY_RPC_CALL_FITS(id, name, request, response, shape)   \
+    static_assert(fitsShape(RpcCallShape::shape, request, response), \
                   #name " does not have the signature of its shape");
 HSMPROXY_RPC_CALLS(HSMPROXY_RPC_CALL_FITS)
 #undef HSMPROXY_RPC_CALL_FITS
 
-constexpr bool ids_follow_rows(const rpc_call (&table)[kRpcCallCount]) {
+constexpr bool idsFollowRows(const RpcCall (&table)[kRpcCallCount]) {
     for (uint32_t id = 0; id < kRpcCallCount; ++id) {
         if (table[id].id != id || table[id].name == nullptr) {
             return false;
@@ -45,6 +44,6 @@ constexpr bool ids_follow_rows(const rpc_call (&table)[kRpcCallCount]) {
 
 }  // namespace
 
-static_assert(ids_follow_rows(rpc_call_table), "the call list must hold every id once, in order");
+static_assert(idsFollowRows(kRpcCallTable), "the call list must hold every id once, in order");
 
 }  // namespace hsmproxy

@@ -13,11 +13,11 @@ namespace {
 constexpr char kPrefix[] = "WARNING";
 constexpr size_t kMaxLine = 1023;
 
-std::atomic<rpc_log_hook> log_hook{nullptr};
+std::atomic<RpcLogHook> g_logHook{nullptr};
 
 }  // namespace
 
-void rpc_log(const char* format, ...) {
+void rpcLog(const char* format, ...) {
     char line[kMaxLine + 1];
     int prefix = std::snprintf(line, sizeof line, "%s: ", kPrefix);
     va_list args;
@@ -27,15 +27,15 @@ void rpc_log(const char* format, ...) {
     va_end(args);
     std::strcat(line, "\n");
 
-    if (rpc_log_hook hook = log_hook.load()) {
+    if (RpcLogHook hook = g_logHook.load()) {
         hook(line);
         return;
     }
     syslog(LOG_WARNING, "%s", line);
 }
 
-void rpc_set_log_hook(rpc_log_hook hook) {
-    log_hook.store(hook);
+void rpcSetLogHook(RpcLogHook hook) {
+    g_logHook.store(hook);
 }
 
 }  // namespace hsmproxy

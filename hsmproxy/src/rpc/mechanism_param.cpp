@@ -5,20 +5,20 @@
 namespace hsmproxy {
 namespace {
 
-struct byte_string {
+struct ByteString {
     unsigned char* data;
     CK_ULONG length;
 };
 
-bool add_bytes(rpc_buffer& out, const void* data, CK_ULONG length) {
+bool addBytes(RpcBuffer& out, const void* data, CK_ULONG length) {
     if (data == nullptr && length != 0) {
         return false;
     }
-    return out.add_byte_array(static_cast<const unsigned char*>(data), length);
+    return out.addByteArray(static_cast<const unsigned char*>(data), length);
 }
 
 template <typename Params>
-const Params* structure_of(const CK_MECHANISM& mechanism) {
+const Params* structureOf(const CK_MECHANISM& mechanism) {
     if (mechanism.pParameter == nullptr || mechanism.ulParameterLen != sizeof(Params)) {
         return nullptr;
     }
@@ -26,62 +26,62 @@ const Params* structure_of(const CK_MECHANISM& mechanism) {
 }
 
 // Returns false when the structure points to data it does not have.
-bool encode_structure(rpc_param_form form, const CK_MECHANISM& mechanism, rpc_buffer& out) {
+bool encodeStructure(RpcParamForm form, const CK_MECHANISM& mechanism, RpcBuffer& out) {
     switch (form) {
-        case rpc_param_form::ulong: {
-            const auto* p = structure_of<CK_ULONG>(mechanism);
-            return p != nullptr && out.add_uint64(*p);
+        case RpcParamForm::ulong: {
+            const auto* p = structureOf<CK_ULONG>(mechanism);
+            return p != nullptr && out.addUint64(*p);
         }
-        case rpc_param_form::rsa_pss: {
-            const auto* p = structure_of<CK_RSA_PKCS_PSS_PARAMS>(mechanism);
-            return p != nullptr && out.add_uint64(p->hashAlg) && out.add_uint64(p->mgf) &&
-                   out.add_uint64(p->sLen);
+        case RpcParamForm::rsaPss: {
+            const auto* p = structureOf<CK_RSA_PKCS_PSS_PARAMS>(mechanism);
+            return p != nullptr && out.addUint64(p->hashAlg) && out.addUint64(p->mgf) &&
+                   out.addUint64(p->sLen);
         }
-        case rpc_param_form::rsa_oaep: {
-            const auto* p = structure_of<CK_RSA_PKCS_OAEP_PARAMS>(mechanism);
-            return p != nullptr && out.add_uint64(p->hashAlg) && out.add_uint64(p->mgf) &&
-                   out.add_uint64(p->source) && add_bytes(out, p->pSourceData, p->ulSourceDataLen);
+        case RpcParamForm::rsaOaep: {
+            const auto* p = structureOf<CK_RSA_PKCS_OAEP_PARAMS>(mechanism);
+            return p != nullptr && out.addUint64(p->hashAlg) && out.addUint64(p->mgf) &&
+                   out.addUint64(p->source) && addBytes(out, p->pSourceData, p->ulSourceDataLen);
         }
-        case rpc_param_form::aes_gcm: {
-            const auto* p = structure_of<CK_GCM_PARAMS>(mechanism);
-            return p != nullptr && add_bytes(out, p->pIv, p->ulIvLen) &&
-                   out.add_uint64(p->ulIvBits) && add_bytes(out, p->pAAD, p->ulAADLen) &&
-                   out.add_uint64(p->ulTagBits);
+        case RpcParamForm::aesGcm: {
+            const auto* p = structureOf<CK_GCM_PARAMS>(mechanism);
+            return p != nullptr && addBytes(out, p->pIv, p->ulIvLen) &&
+                   out.addUint64(p->ulIvBits) && addBytes(out, p->pAAD, p->ulAADLen) &&
+                   out.addUint64(p->ulTagBits);
         }
-        case rpc_param_form::aes_ctr: {
-            const auto* p = structure_of<CK_AES_CTR_PARAMS>(mechanism);
-            return p != nullptr && out.add_uint64(p->ulCounterBits) &&
-                   out.add_raw(p->cb, sizeof p->cb);
+        case RpcParamForm::aesCtr: {
+            const auto* p = structureOf<CK_AES_CTR_PARAMS>(mechanism);
+            return p != nullptr && out.addUint64(p->ulCounterBits) &&
+                   out.addRaw(p->cb, sizeof p->cb);
         }
-        case rpc_param_form::ecdh1: {
-            const auto* p = structure_of<CK_ECDH1_DERIVE_PARAMS>(mechanism);
-            return p != nullptr && out.add_uint64(p->kdf) &&
-                   add_bytes(out, p->pSharedData, p->ulSharedDataLen) &&
-                   add_bytes(out, p->pPublicData, p->ulPublicDataLen);
+        case RpcParamForm::ecdh1: {
+            const auto* p = structureOf<CK_ECDH1_DERIVE_PARAMS>(mechanism);
+            return p != nullptr && out.addUint64(p->kdf) &&
+                   addBytes(out, p->pSharedData, p->ulSharedDataLen) &&
+                   addBytes(out, p->pPublicData, p->ulPublicDataLen);
         }
-        case rpc_param_form::bytes:
-        case rpc_param_form::unknown:
+        case RpcParamForm::bytes:
+        case RpcParamForm::unknown:
             break;
     }
     return false;
 }
 
 // Reads the encoded parameter field by field; every read must succeed and use all bytes.
-class param_reader {
+class ParamReader {
   public:
-    param_reader(const unsigned char* bytes, uint64_t length) {
-        ok_ = buffer_.add_raw(bytes, length);
+    ParamReader(const unsigned char* bytes, uint64_t length) {
+        ok_ = buffer_.addRaw(bytes, length);
     }
-    CK_ULONG ulong_value() {
+    CK_ULONG ulongValue() {
         uint64_t value = 0;
-        ok_ = ok_ && buffer_.get_uint64(offset_, value);
+        ok_ = ok_ && buffer_.getUint64(offset_, value);
         return value;
     }
     // Copies the byte string into `storage`; null for the null array.
-    byte_string bytes(std::vector<unsigned char>& storage) {
+    ByteString bytes(std::vector<unsigned char>& storage) {
         const unsigned char* data = nullptr;
         uint64_t length = 0;
-        ok_ = ok_ && buffer_.get_byte_array(offset_, data, length);
+        ok_ = ok_ && buffer_.getByteArray(offset_, data, length);
         if (!ok_ || data == nullptr) {
             return {nullptr, 0};
         }
@@ -99,14 +99,14 @@ class param_reader {
     bool complete() const { return ok_ && offset_ == buffer_.used(); }
 
   private:
-    rpc_buffer buffer_;
+    RpcBuffer buffer_;
     uint64_t offset_ = 0;
     bool ok_ = false;
 };
 
 }  // namespace
 
-rpc_param_form rpc_mechanism_param_form(CK_MECHANISM_TYPE type) {
+RpcParamForm rpcMechanismParamForm(CK_MECHANISM_TYPE type) {
     switch (type) {
         case CKM_AES_CBC:
         case CKM_AES_CBC_PAD:
@@ -122,7 +122,7 @@ rpc_param_form rpc_mechanism_param_form(CK_MECHANISM_TYPE type) {
         case CKM_DES_CBC_PAD:
         case CKM_DES3_CBC:
         case CKM_DES3_CBC_PAD:
-            return rpc_param_form::bytes;
+            return RpcParamForm::bytes;
         case CKM_SHA_1_HMAC_GENERAL:
         case CKM_SHA224_HMAC_GENERAL:
         case CKM_SHA256_HMAC_GENERAL:
@@ -130,46 +130,46 @@ rpc_param_form rpc_mechanism_param_form(CK_MECHANISM_TYPE type) {
         case CKM_SHA512_HMAC_GENERAL:
         case CKM_AES_MAC_GENERAL:
         case CKM_AES_CMAC_GENERAL:
-            return rpc_param_form::ulong;
+            return RpcParamForm::ulong;
         case CKM_RSA_PKCS_PSS:
         case CKM_SHA1_RSA_PKCS_PSS:
         case CKM_SHA224_RSA_PKCS_PSS:
         case CKM_SHA256_RSA_PKCS_PSS:
         case CKM_SHA384_RSA_PKCS_PSS:
         case CKM_SHA512_RSA_PKCS_PSS:
-            return rpc_param_form::rsa_pss;
+            return RpcParamForm::rsaPss;
         case CKM_RSA_PKCS_OAEP:
-            return rpc_param_form::rsa_oaep;
+            return RpcParamForm::rsaOaep;
         case CKM_AES_GCM:
-            return rpc_param_form::aes_gcm;
+            return RpcParamForm::aesGcm;
         case CKM_AES_CTR:
-            return rpc_param_form::aes_ctr;
+            return RpcParamForm::aesCtr;
         case CKM_ECDH1_DERIVE:
         case CKM_ECDH1_COFACTOR_DERIVE:
-            return rpc_param_form::ecdh1;
+            return RpcParamForm::ecdh1;
         default:
-            return rpc_param_form::unknown;
+            return RpcParamForm::unknown;
     }
 }
 
-CK_RV rpc_mechanism_param_encode(const CK_MECHANISM& mechanism, rpc_buffer& out) {
-    rpc_param_form form = rpc_mechanism_param_form(mechanism.mechanism);
+CK_RV rpcMechanismParamEncode(const CK_MECHANISM& mechanism, RpcBuffer& out) {
+    RpcParamForm form = rpcMechanismParamForm(mechanism.mechanism);
     if (mechanism.pParameter == nullptr && mechanism.ulParameterLen != 0) {
         return CKR_MECHANISM_PARAM_INVALID;
     }
     bool encoded = false;
-    if (form == rpc_param_form::bytes) {
-        encoded = out.add_raw(mechanism.pParameter, mechanism.ulParameterLen);
-    } else if (form != rpc_param_form::unknown) {
-        encoded = encode_structure(form, mechanism, out);
+    if (form == RpcParamForm::bytes) {
+        encoded = out.addRaw(mechanism.pParameter, mechanism.ulParameterLen);
+    } else if (form != RpcParamForm::unknown) {
+        encoded = encodeStructure(form, mechanism, out);
     }
-    if (out.in_error()) {
+    if (out.inError()) {
         return CKR_HOST_MEMORY;
     }
     return encoded ? CKR_OK : CKR_MECHANISM_PARAM_INVALID;
 }
 
-CK_RV rpc_mechanism::decode(CK_MECHANISM_TYPE type, const unsigned char* bytes, uint64_t length) {
+CK_RV RpcMechanism::decode(CK_MECHANISM_TYPE type, const unsigned char* bytes, uint64_t length) {
     mechanism_ = CK_MECHANISM{type, nullptr, 0};
     params_ = {};
     first_.clear();
@@ -177,8 +177,8 @@ CK_RV rpc_mechanism::decode(CK_MECHANISM_TYPE type, const unsigned char* bytes, 
     if (bytes == nullptr) {
         return CKR_OK;
     }
-    rpc_param_form form = rpc_mechanism_param_form(type);
-    if (form == rpc_param_form::bytes) {
+    RpcParamForm form = rpcMechanismParamForm(type);
+    if (form == RpcParamForm::bytes) {
         first_.reserve(length + 1);
         first_.assign(bytes, bytes + length);
         mechanism_.pParameter = first_.data();
@@ -186,61 +186,61 @@ CK_RV rpc_mechanism::decode(CK_MECHANISM_TYPE type, const unsigned char* bytes, 
         return CKR_OK;
     }
 
-    param_reader in(bytes, length);
+    ParamReader in(bytes, length);
     switch (form) {
-        case rpc_param_form::ulong:
-            params_.ulong_value = in.ulong_value();
-            mechanism_.ulParameterLen = sizeof params_.ulong_value;
+        case RpcParamForm::ulong:
+            params_.ulongValue = in.ulongValue();
+            mechanism_.ulParameterLen = sizeof params_.ulongValue;
             break;
-        case rpc_param_form::rsa_pss:
-            params_.pss.hashAlg = in.ulong_value();
-            params_.pss.mgf = in.ulong_value();
-            params_.pss.sLen = in.ulong_value();
+        case RpcParamForm::rsaPss:
+            params_.pss.hashAlg = in.ulongValue();
+            params_.pss.mgf = in.ulongValue();
+            params_.pss.sLen = in.ulongValue();
             mechanism_.ulParameterLen = sizeof params_.pss;
             break;
-        case rpc_param_form::rsa_oaep: {
-            params_.oaep.hashAlg = in.ulong_value();
-            params_.oaep.mgf = in.ulong_value();
-            params_.oaep.source = in.ulong_value();
-            byte_string label = in.bytes(first_);
+        case RpcParamForm::rsaOaep: {
+            params_.oaep.hashAlg = in.ulongValue();
+            params_.oaep.mgf = in.ulongValue();
+            params_.oaep.source = in.ulongValue();
+            ByteString label = in.bytes(first_);
             params_.oaep.pSourceData = label.data;
             params_.oaep.ulSourceDataLen = label.length;
             mechanism_.ulParameterLen = sizeof params_.oaep;
             break;
         }
-        case rpc_param_form::aes_gcm: {
-            byte_string iv = in.bytes(first_);
+        case RpcParamForm::aesGcm: {
+            ByteString iv = in.bytes(first_);
             params_.gcm.pIv = iv.data;
             params_.gcm.ulIvLen = iv.length;
-            params_.gcm.ulIvBits = in.ulong_value();
-            byte_string aad = in.bytes(second_);
+            params_.gcm.ulIvBits = in.ulongValue();
+            ByteString aad = in.bytes(second_);
             params_.gcm.pAAD = aad.data;
             params_.gcm.ulAADLen = aad.length;
-            params_.gcm.ulTagBits = in.ulong_value();
+            params_.gcm.ulTagBits = in.ulongValue();
             mechanism_.ulParameterLen = sizeof params_.gcm;
             break;
         }
-        case rpc_param_form::aes_ctr:
-            params_.ctr.ulCounterBits = in.ulong_value();
+        case RpcParamForm::aesCtr:
+            params_.ctr.ulCounterBits = in.ulongValue();
             in.raw(params_.ctr.cb, sizeof params_.ctr.cb);
             mechanism_.ulParameterLen = sizeof params_.ctr;
             break;
-        case rpc_param_form::ecdh1: {
-            params_.ecdh.kdf = in.ulong_value();
-            byte_string shared = in.bytes(first_);
+        case RpcParamForm::ecdh1: {
+            params_.ecdh.kdf = in.ulongValue();
+            ByteString shared = in.bytes(first_);
             params_.ecdh.pSharedData = shared.data;
             params_.ecdh.ulSharedDataLen = shared.length;
-            byte_string public_data = in.bytes(second_);
-            params_.ecdh.pPublicData = public_data.data;
-            params_.ecdh.ulPublicDataLen = public_data.length;
+            ByteString publicData = in.bytes(second_);
+            params_.ecdh.pPublicData = publicData.data;
+            params_.ecdh.ulPublicDataLen = publicData.length;
             mechanism_.ulParameterLen = sizeof params_.ecdh;
             break;
         }
-        case rpc_param_form::bytes:
-        case rpc_param_form::unknown:
+        case RpcParamForm::bytes:
+        case RpcParamForm::unknown:
             break;
     }
-    if (form == rpc_param_form::unknown || !in.complete()) {
+    if (form == RpcParamForm::unknown || !in.complete()) {
         mechanism_ = CK_MECHANISM{type, nullptr, 0};
         return CKR_MECHANISM_PARAM_INVALID;
     }

@@ -10,11 +10,11 @@ namespace {
 
 constexpr uint64_t kUint32Max = 0xFFFFFFFF;
 
-uint32_t clamp_to_uint32(CK_ULONG value) {
+uint32_t clampToUint32(CK_ULONG value) {
     return value > kUint32Max ? static_cast<uint32_t>(kUint32Max) : static_cast<uint32_t>(value);
 }
 
-void ulong_to_little_endian(CK_ULONG value, unsigned char out[8]) {
+void ulongToLittleEndian(CK_ULONG value, unsigned char out[8]) {
     uint64_t wide = value;
     for (int i = 0; i < 8; ++i) {
         out[i] = static_cast<unsigned char>(wide >> (8 * i));
@@ -22,7 +22,7 @@ void ulong_to_little_endian(CK_ULONG value, unsigned char out[8]) {
 }
 
 // On a host with a 32-bit CK_ULONG the cast keeps the low half, as the protocol allows.
-CK_ULONG ulong_from_little_endian(const unsigned char in[8]) {
+CK_ULONG ulongFromLittleEndian(const unsigned char in[8]) {
     uint64_t wide = 0;
     for (int i = 7; i >= 0; --i) {
         wide = (wide << 8) | in[i];
@@ -30,22 +30,22 @@ CK_ULONG ulong_from_little_endian(const unsigned char in[8]) {
     return static_cast<CK_ULONG>(wide);
 }
 
-const char* signature_of(uint32_t call_id, int type) {
-    if (call_id == 0 || call_id > RPC_CALL_MAX) {
+const char* signatureOf(uint32_t callId, int type) {
+    if (callId == 0 || callId > kRpcCallMax) {
         return nullptr;
     }
-    if (type == RPC_REQUEST) {
-        return rpc_call_table[call_id].request;
+    if (type == kRpcRequest) {
+        return kRpcCallTable[callId].request;
     }
-    if (type == RPC_RESPONSE) {
-        return rpc_call_table[call_id].response;
+    if (type == kRpcResponse) {
+        return kRpcCallTable[callId].response;
     }
     return nullptr;
 }
 
 }  // namespace
 
-bool rpc_attribute_is_ulong(CK_ATTRIBUTE_TYPE type) {
+bool rpcAttributeIsUlong(CK_ATTRIBUTE_TYPE type) {
     switch (type) {
         case CKA_CLASS:
         case CKA_CERTIFICATE_TYPE:
@@ -59,12 +59,12 @@ bool rpc_attribute_is_ulong(CK_ATTRIBUTE_TYPE type) {
     }
 }
 
-void rpc_template::clear() {
+void RpcTemplate::clear() {
     attributes_.clear();
     values_.clear();
 }
 
-bool rpc_template::add(CK_ATTRIBUTE_TYPE type, const void* value, CK_ULONG length) {
+bool RpcTemplate::add(CK_ATTRIBUTE_TYPE type, const void* value, CK_ULONG length) {
     CK_ATTRIBUTE attribute{type, nullptr, length};
     if (value != nullptr) {
         std::unique_ptr<unsigned char[]> storage(new (std::nothrow) unsigned char[length + 1]);
@@ -79,7 +79,7 @@ bool rpc_template::add(CK_ATTRIBUTE_TYPE type, const void* value, CK_ULONG lengt
     return true;
 }
 
-bool rpc_template::add_buffer(CK_ATTRIBUTE_TYPE type, CK_ULONG capacity) {
+bool RpcTemplate::addBuffer(CK_ATTRIBUTE_TYPE type, CK_ULONG capacity) {
     CK_ATTRIBUTE attribute{type, nullptr, capacity};
     if (capacity != 0) {
         std::unique_ptr<unsigned char[]> storage(new (std::nothrow) unsigned char[capacity]());
@@ -93,112 +93,112 @@ bool rpc_template::add_buffer(CK_ATTRIBUTE_TYPE type, CK_ULONG capacity) {
     return true;
 }
 
-void rpc_template::add_unavailable(CK_ATTRIBUTE_TYPE type) {
+void RpcTemplate::addUnavailable(CK_ATTRIBUTE_TYPE type) {
     attributes_.push_back(CK_ATTRIBUTE{type, nullptr, CK_UNAVAILABLE_INFORMATION});
 }
 
-bool rpc_message::init(rpc_allocator allocator) {
-    call_id = 0;
-    call_type = 0;
+bool RpcMessage::init(RpcAllocator allocator) {
+    callId = 0;
+    callType = 0;
     signature = nullptr;
     parsed = 0;
     return buffer.init(0, allocator);
 }
 
-void rpc_message::reset() {
-    call_id = 0;
-    call_type = 0;
+void RpcMessage::reset() {
+    callId = 0;
+    callType = 0;
     signature = nullptr;
     parsed = 0;
     buffer.reset();
 }
 
-bool rpc_message::fail() {
+bool RpcMessage::fail() {
     ++buffer.failures;
     return false;
 }
 
-rpc_message* rpc_message_create(rpc_allocator allocator) {
-    void* memory = allocator(nullptr, sizeof(rpc_message));
+RpcMessage* rpcMessageCreate(RpcAllocator allocator) {
+    void* memory = allocator(nullptr, sizeof(RpcMessage));
     if (memory == nullptr) {
         return nullptr;
     }
-    auto* message = new (memory) rpc_message();
+    auto* message = new (memory) RpcMessage();
     message->allocator_ = allocator;
     if (!message->init(allocator)) {
-        rpc_message_release(message);
+        rpcMessageRelease(message);
         return nullptr;
     }
     return message;
 }
 
-void rpc_message_release(rpc_message* message) {
+void rpcMessageRelease(RpcMessage* message) {
     if (message == nullptr) {
         return;
     }
-    rpc_allocator allocator = message->allocator_;
-    message->~rpc_message();
+    RpcAllocator allocator = message->allocator_;
+    message->~RpcMessage();
     allocator(message, 0);
 }
 
-bool rpc_message_prepare(rpc_message& message, uint32_t call_id, int type) {
+bool rpcMessagePrepare(RpcMessage& message, uint32_t callId, int type) {
     message.reset();
-    if (call_id > RPC_CALL_MAX) {
+    if (callId > kRpcCallMax) {
         return false;
     }
-    message.call_id = call_id;
-    message.call_type = type;
-    message.signature = signature_of(call_id, type);
-    message.buffer.add_uint32(call_id);
+    message.callId = callId;
+    message.callType = type;
+    message.signature = signatureOf(callId, type);
+    message.buffer.addUint32(callId);
     if (message.signature != nullptr) {
-        message.buffer.add_byte_array(reinterpret_cast<const unsigned char*>(message.signature),
-                                      std::strlen(message.signature));
+        message.buffer.addByteArray(reinterpret_cast<const unsigned char*>(message.signature),
+                                    std::strlen(message.signature));
     }
     message.parsed = 0;
-    return !message.buffer.in_error();
+    return !message.buffer.inError();
 }
 
-bool rpc_message_prepare_error(rpc_message& message, CK_RV rv) {
-    return rv != CKR_OK && rpc_message_prepare(message, RPC_CALL_ERROR, RPC_RESPONSE) &&
-           message.write_ulong(rv);
+bool rpcMessagePrepareError(RpcMessage& message, CK_RV rv) {
+    return rv != CKR_OK && rpcMessagePrepare(message, kRpcCallError, kRpcResponse) &&
+           message.writeUlong(rv);
 }
 
-bool rpc_message_parse(rpc_message& message, int type) {
+bool rpcMessageParse(RpcMessage& message, int type) {
     message.parsed = 0;
     message.signature = nullptr;
-    uint32_t call_id = 0;
-    if (!message.buffer.get_uint32(message.parsed, call_id)) {
-        rpc_log("invalid message: couldn't read call identifier");
+    uint32_t callId = 0;
+    if (!message.buffer.getUint32(message.parsed, callId)) {
+        rpcLog("invalid message: couldn't read call identifier");
         return false;
     }
-    if (call_id == RPC_CALL_ERROR) {
-        if (type == RPC_REQUEST) {
-            rpc_log("invalid message: error code in request");
+    if (callId == kRpcCallError) {
+        if (type == kRpcRequest) {
+            rpcLog("invalid message: error code in request");
             return false;
         }
-        message.call_id = RPC_CALL_ERROR;
-        message.call_type = type;
+        message.callId = kRpcCallError;
+        message.callType = type;
         return true;
     }
-    if (call_id > RPC_CALL_MAX) {
-        rpc_log("invalid message: bad call id: %d", static_cast<int>(call_id));
-        message.call_id = 0;
+    if (callId > kRpcCallMax) {
+        rpcLog("invalid message: bad call id: %d", static_cast<int>(callId));
+        message.callId = 0;
         return false;
     }
-    message.call_id = call_id;
-    message.call_type = type;
-    message.signature = signature_of(call_id, type);
+    message.callId = callId;
+    message.callType = type;
+    message.signature = signatureOf(callId, type);
 
     const unsigned char* signature = nullptr;
     uint64_t length = 0;
-    if (!message.buffer.get_byte_array(message.parsed, signature, length)) {
-        rpc_log("invalid message: couldn't read signature");
+    if (!message.buffer.getByteArray(message.parsed, signature, length)) {
+        rpcLog("invalid message: couldn't read signature");
         return false;
     }
     size_t expected = message.signature != nullptr ? std::strlen(message.signature) : 0;
     if (signature == nullptr || length != expected ||
         (expected > 0 && std::memcmp(signature, message.signature, expected) != 0)) {
-        rpc_log("invalid message: signature doesn't match");
+        rpcLog("invalid message: signature doesn't match");
         return false;
     }
     return true;
@@ -206,41 +206,41 @@ bool rpc_message_parse(rpc_message& message, int type) {
 
 // Writers.
 
-bool rpc_message::write_ulong(CK_ULONG value) {
-    buffer.add_uint64(value);
+bool RpcMessage::writeUlong(CK_ULONG value) {
+    buffer.addUint64(value);
     return written();
 }
 
-bool rpc_message::write_byte(CK_BYTE value) {
-    buffer.add_byte(value);
+bool RpcMessage::writeByte(CK_BYTE value) {
+    buffer.addByte(value);
     return written();
 }
 
-bool rpc_message::write_version(const CK_VERSION& version) {
-    buffer.add_byte(version.major);
-    buffer.add_byte(version.minor);
+bool RpcMessage::writeVersion(const CK_VERSION& version) {
+    buffer.addByte(version.major);
+    buffer.addByte(version.minor);
     return written();
 }
 
-bool rpc_message::write_space_string(const CK_UTF8CHAR* text, size_t size) {
-    buffer.add_byte_array(text, size);
+bool RpcMessage::writeSpaceString(const CK_UTF8CHAR* text, size_t size) {
+    buffer.addByteArray(text, size);
     return written();
 }
 
-bool rpc_message::write_byte_array(const CK_BYTE* data, CK_ULONG length) {
+bool RpcMessage::writeByteArray(const CK_BYTE* data, CK_ULONG length) {
     if (data != nullptr) {
-        buffer.add_byte(1);
-        buffer.add_byte_array(data, length);
+        buffer.addByte(1);
+        buffer.addByteArray(data, length);
     } else if (length > kUint32Max) {
         fail();
     } else {
-        buffer.add_byte(0);
-        buffer.add_uint32(static_cast<uint32_t>(length));
+        buffer.addByte(0);
+        buffer.addUint32(static_cast<uint32_t>(length));
     }
     return written();
 }
 
-bool rpc_message::write_byte_buffer(const CK_BYTE* output, const CK_ULONG* length) {
+bool RpcMessage::writeByteBuffer(const CK_BYTE* output, const CK_ULONG* length) {
     uint8_t flags = 0;
     if (output == nullptr) {
         flags |= kRpcBufferNull;
@@ -248,89 +248,89 @@ bool rpc_message::write_byte_buffer(const CK_BYTE* output, const CK_ULONG* lengt
     if (length == nullptr) {
         flags |= kRpcLengthNull;
     }
-    buffer.add_byte(flags);
-    buffer.add_uint32(length != nullptr ? clamp_to_uint32(*length) : 0);
+    buffer.addByte(flags);
+    buffer.addUint32(length != nullptr ? clampToUint32(*length) : 0);
     return written();
 }
 
-bool rpc_message::write_ulong_buffer(const CK_ULONG* array, CK_ULONG capacity) {
-    buffer.add_uint32(array != nullptr ? clamp_to_uint32(capacity) : 0);
+bool RpcMessage::writeUlongBuffer(const CK_ULONG* array, CK_ULONG capacity) {
+    buffer.addUint32(array != nullptr ? clampToUint32(capacity) : 0);
     return written();
 }
 
-bool rpc_message::write_ulong_array(const CK_ULONG* values, CK_ULONG count) {
+bool RpcMessage::writeUlongArray(const CK_ULONG* values, CK_ULONG count) {
     if (count > kUint32Max) {
         return fail();
     }
-    buffer.add_byte(values != nullptr ? 1 : 0);
-    buffer.add_uint32(static_cast<uint32_t>(count));
+    buffer.addByte(values != nullptr ? 1 : 0);
+    buffer.addUint32(static_cast<uint32_t>(count));
     for (CK_ULONG i = 0; values != nullptr && i < count; ++i) {
-        buffer.add_uint64(values[i]);
+        buffer.addUint64(values[i]);
     }
     return written();
 }
 
-bool rpc_message::write_attribute_array(const CK_ATTRIBUTE* attributes, CK_ULONG count) {
+bool RpcMessage::writeAttributeArray(const CK_ATTRIBUTE* attributes, CK_ULONG count) {
     if ((attributes == nullptr && count != 0) || count > kUint32Max) {
         return fail();
     }
-    buffer.add_uint32(static_cast<uint32_t>(count));
+    buffer.addUint32(static_cast<uint32_t>(count));
     for (CK_ULONG i = 0; i < count; ++i) {
         const CK_ATTRIBUTE& attribute = attributes[i];
         if (attribute.type > kUint32Max) {
             return fail();
         }
-        buffer.add_uint32(static_cast<uint32_t>(attribute.type));
+        buffer.addUint32(static_cast<uint32_t>(attribute.type));
         if (attribute.ulValueLen == CK_UNAVAILABLE_INFORMATION) {
-            buffer.add_byte(0);
+            buffer.addByte(0);
             continue;
         }
-        buffer.add_byte(1);
+        buffer.addByte(1);
         const auto* value = static_cast<const unsigned char*>(attribute.pValue);
         if (attribute.ulValueLen == 0) {
-            buffer.add_uint32(0);
-            buffer.add_byte_array(value, 0);
-        } else if (rpc_attribute_is_ulong(attribute.type) && value != nullptr &&
+            buffer.addUint32(0);
+            buffer.addByteArray(value, 0);
+        } else if (rpcAttributeIsUlong(attribute.type) && value != nullptr &&
                    attribute.ulValueLen >= sizeof(CK_ULONG)) {
             CK_ULONG number = 0;
             std::memcpy(&number, value, sizeof number);
             unsigned char wire[8];
-            ulong_to_little_endian(number, wire);
-            buffer.add_uint32(sizeof wire);
-            buffer.add_byte_array(wire, sizeof wire);
+            ulongToLittleEndian(number, wire);
+            buffer.addUint32(sizeof wire);
+            buffer.addByteArray(wire, sizeof wire);
         } else if (attribute.ulValueLen > kRpcMaxArrayLength) {
             return fail();
         } else {
-            buffer.add_uint32(static_cast<uint32_t>(attribute.ulValueLen));
-            buffer.add_byte_array(value, attribute.ulValueLen);
+            buffer.addUint32(static_cast<uint32_t>(attribute.ulValueLen));
+            buffer.addByteArray(value, attribute.ulValueLen);
         }
     }
     return written();
 }
 
-bool rpc_message::write_attribute_buffer(const CK_ATTRIBUTE* attributes, CK_ULONG count) {
+bool RpcMessage::writeAttributeBuffer(const CK_ATTRIBUTE* attributes, CK_ULONG count) {
     if ((attributes == nullptr && count != 0) || count > kUint32Max) {
         return fail();
     }
-    buffer.add_uint32(static_cast<uint32_t>(count));
+    buffer.addUint32(static_cast<uint32_t>(count));
     for (CK_ULONG i = 0; i < count; ++i) {
         const CK_ATTRIBUTE& attribute = attributes[i];
         if (attribute.type > kUint32Max) {
             return fail();
         }
         CK_ULONG length = 0;
-        if (rpc_attribute_is_ulong(attribute.type) && attribute.ulValueLen != 0) {
+        if (rpcAttributeIsUlong(attribute.type) && attribute.ulValueLen != 0) {
             length = 8;
         } else if (attribute.pValue != nullptr) {
             length = attribute.ulValueLen;
         }
-        buffer.add_uint32(static_cast<uint32_t>(attribute.type));
-        buffer.add_uint32(clamp_to_uint32(length));
+        buffer.addUint32(static_cast<uint32_t>(attribute.type));
+        buffer.addUint32(clampToUint32(length));
     }
     return written();
 }
 
-CK_RV rpc_message::write_mechanism(const CK_MECHANISM* mechanism) {
+CK_RV RpcMessage::writeMechanism(const CK_MECHANISM* mechanism) {
     if (mechanism == nullptr) {
         return CKR_ARGUMENTS_BAD;
     }
@@ -341,61 +341,61 @@ CK_RV rpc_message::write_mechanism(const CK_MECHANISM* mechanism) {
     // for a mechanism that takes none.
     if (mechanism->ulParameterLen == 0 &&
         (mechanism->pParameter == nullptr ||
-         rpc_mechanism_param_form(mechanism->mechanism) == rpc_param_form::unknown)) {
-        buffer.add_uint32(static_cast<uint32_t>(mechanism->mechanism));
-        buffer.add_byte_array(nullptr, 0);
+         rpcMechanismParamForm(mechanism->mechanism) == RpcParamForm::unknown)) {
+        buffer.addUint32(static_cast<uint32_t>(mechanism->mechanism));
+        buffer.addByteArray(nullptr, 0);
         return written() ? CKR_OK : CKR_HOST_MEMORY;
     }
-    rpc_buffer parameter;
-    CK_RV rv = rpc_mechanism_param_encode(*mechanism, parameter);
+    RpcBuffer parameter;
+    CK_RV rv = rpcMechanismParamEncode(*mechanism, parameter);
     if (rv != CKR_OK) {
         return rv;
     }
-    buffer.add_uint32(static_cast<uint32_t>(mechanism->mechanism));
-    buffer.add_byte_array(parameter.data(), parameter.used());
+    buffer.addUint32(static_cast<uint32_t>(mechanism->mechanism));
+    buffer.addByteArray(parameter.data(), parameter.used());
     return written() ? CKR_OK : CKR_HOST_MEMORY;
 }
 
 // Readers, module side.
 
-bool rpc_message::read_ulong(CK_ULONG& value) {
+bool RpcMessage::readUlong(CK_ULONG& value) {
     uint64_t wide = 0;
-    if (!buffer.get_uint64(parsed, wide)) {
+    if (!buffer.getUint64(parsed, wide)) {
         return false;
     }
     value = static_cast<CK_ULONG>(wide);
     return true;
 }
 
-bool rpc_message::read_byte(CK_BYTE& value) {
-    return buffer.get_byte(parsed, value);
+bool RpcMessage::readByte(CK_BYTE& value) {
+    return buffer.getByte(parsed, value);
 }
 
-bool rpc_message::read_version(CK_VERSION& version) {
-    return buffer.get_byte(parsed, version.major) && buffer.get_byte(parsed, version.minor);
+bool RpcMessage::readVersion(CK_VERSION& version) {
+    return buffer.getByte(parsed, version.major) && buffer.getByte(parsed, version.minor);
 }
 
-bool rpc_message::read_space_string(CK_UTF8CHAR* field, size_t size) {
+bool RpcMessage::readSpaceString(CK_UTF8CHAR* field, size_t size) {
     const CK_UTF8CHAR* text = nullptr;
-    if (!read_space_string_view(text, size)) {
+    if (!readSpaceStringView(text, size)) {
         return false;
     }
     if (text == nullptr) {
-        rpc_log("invalid length space padded string received: %d != %d", static_cast<int>(size), 0);
+        rpcLog("invalid length space padded string received: %d != %d", static_cast<int>(size), 0);
         return fail();
     }
     std::memcpy(field, text, size);
     return true;
 }
 
-CK_RV rpc_message::read_byte_array(CK_BYTE* output, CK_ULONG capacity, CK_ULONG* length) {
+CK_RV RpcMessage::readByteArray(CK_BYTE* output, CK_ULONG capacity, CK_ULONG* length) {
     uint8_t valid = 0;
-    if (!buffer.get_byte(parsed, valid)) {
+    if (!buffer.getByte(parsed, valid)) {
         return CKR_DEVICE_ERROR;
     }
     if (valid == 0) {
         uint32_t needed = 0;
-        if (!buffer.get_uint32(parsed, needed)) {
+        if (!buffer.getUint32(parsed, needed)) {
             return CKR_DEVICE_ERROR;
         }
         *length = needed;
@@ -403,7 +403,7 @@ CK_RV rpc_message::read_byte_array(CK_BYTE* output, CK_ULONG capacity, CK_ULONG*
     }
     const unsigned char* data = nullptr;
     uint64_t size = 0;
-    if (!buffer.get_byte_array(parsed, data, size)) {
+    if (!buffer.getByteArray(parsed, data, size)) {
         return CKR_DEVICE_ERROR;
     }
     *length = size;
@@ -419,10 +419,10 @@ CK_RV rpc_message::read_byte_array(CK_BYTE* output, CK_ULONG capacity, CK_ULONG*
     return CKR_OK;
 }
 
-CK_RV rpc_message::read_ulong_array(CK_ULONG* array, CK_ULONG capacity, CK_ULONG* count) {
+CK_RV RpcMessage::readUlongArray(CK_ULONG* array, CK_ULONG capacity, CK_ULONG* count) {
     uint8_t valid = 0;
     uint32_t announced = 0;
-    if (!buffer.get_byte(parsed, valid) || !buffer.get_uint32(parsed, announced)) {
+    if (!buffer.getByte(parsed, valid) || !buffer.getUint32(parsed, announced)) {
         return CKR_DEVICE_ERROR;
     }
     *count = announced;
@@ -434,58 +434,58 @@ CK_RV rpc_message::read_ulong_array(CK_ULONG* array, CK_ULONG capacity, CK_ULONG
     }
     for (uint32_t i = 0; i < announced; ++i) {
         uint64_t value = 0;
-        if (!buffer.get_uint64(parsed, value)) {
+        if (!buffer.getUint64(parsed, value)) {
             break;
         }
         if (array != nullptr) {
             array[i] = static_cast<CK_ULONG>(value);
         }
     }
-    return buffer.in_error() ? CKR_DEVICE_ERROR : CKR_OK;
+    return buffer.inError() ? CKR_DEVICE_ERROR : CKR_OK;
 }
 
-rpc_message::entry_read rpc_message::read_attribute_entry(attribute_entry& entry) {
-    entry = attribute_entry{};
+RpcMessage::EntryRead RpcMessage::readAttributeEntry(AttributeEntry& entry) {
+    entry = AttributeEntry{};
     uint8_t valid = 0;
-    if (!buffer.get_uint32(parsed, entry.type) || !buffer.get_byte(parsed, valid)) {
-        return entry_read::header_failed;
+    if (!buffer.getUint32(parsed, entry.type) || !buffer.getByte(parsed, valid)) {
+        return EntryRead::headerFailed;
     }
     entry.valid = valid != 0;
-    if (entry.valid && (!buffer.get_uint32(parsed, entry.length) ||
-                        !buffer.get_byte_array(parsed, entry.data, entry.data_length))) {
-        return entry_read::value_failed;
+    if (entry.valid && (!buffer.getUint32(parsed, entry.length) ||
+                        !buffer.getByteArray(parsed, entry.data, entry.dataLength))) {
+        return EntryRead::valueFailed;
     }
-    if (entry.data != nullptr && entry.data_length != entry.length) {
-        return entry_read::length_mismatch;
+    if (entry.data != nullptr && entry.dataLength != entry.length) {
+        return EntryRead::lengthMismatch;
     }
-    return entry_read::ok;
+    return EntryRead::ok;
 }
 
-CK_RV rpc_message::read_attribute_values(CK_ATTRIBUTE* attributes, CK_ULONG count) {
+CK_RV RpcMessage::readAttributeValues(CK_ATTRIBUTE* attributes, CK_ULONG count) {
     uint32_t announced = 0;
-    if (!buffer.get_uint32(parsed, announced)) {
+    if (!buffer.getUint32(parsed, announced)) {
         return CKR_DEVICE_ERROR;
     }
     if (announced != count) {
-        rpc_log("received an attribute array with wrong number of attributes");
+        rpcLog("received an attribute array with wrong number of attributes");
         return CKR_DEVICE_ERROR;
     }
-    bool too_small = false;
+    bool tooSmall = false;
     for (CK_ULONG i = 0; i < count; ++i) {
-        attribute_entry entry;
-        switch (read_attribute_entry(entry)) {
-            case entry_read::ok:
+        AttributeEntry entry;
+        switch (readAttributeEntry(entry)) {
+            case EntryRead::ok:
                 break;
-            case entry_read::header_failed:
+            case EntryRead::headerFailed:
                 return CKR_DEVICE_ERROR;
-            case entry_read::value_failed:
-                rpc_log("failed reading byte array");
+            case EntryRead::valueFailed:
+                rpcLog("failed reading byte array");
                 return CKR_DEVICE_ERROR;
-            case entry_read::length_mismatch:
-                rpc_log("attribute length does not match attribute data");
+            case EntryRead::lengthMismatch:
+                rpcLog("attribute length does not match attribute data");
                 return CKR_DEVICE_ERROR;
         }
-        if (buffer.in_error()) {
+        if (buffer.inError()) {
             return CKR_DEVICE_ERROR;
         }
         if (attributes == nullptr) {
@@ -493,7 +493,7 @@ CK_RV rpc_message::read_attribute_values(CK_ATTRIBUTE* attributes, CK_ULONG coun
         }
         CK_ATTRIBUTE& attribute = attributes[i];
         if (entry.type != attribute.type) {
-            rpc_log("returned attributes in invalid order");
+            rpcLog("returned attributes in invalid order");
             return CKR_DEVICE_ERROR;
         }
         if (!entry.valid) {
@@ -510,14 +510,14 @@ CK_RV rpc_message::read_attribute_values(CK_ATTRIBUTE* attributes, CK_ULONG coun
         if (entry.data == nullptr) {
             // The daemon sent only a length: the caller's buffer was too small to ask for data.
             length = entry.length > attribute.ulValueLen ? entry.length : 0;
-        } else if (entry.length == 8 && rpc_attribute_is_ulong(entry.type)) {
-            number = ulong_from_little_endian(entry.data);
+        } else if (entry.length == 8 && rpcAttributeIsUlong(entry.type)) {
+            number = ulongFromLittleEndian(entry.data);
             value = &number;
             length = sizeof number;
         }
         if (length > attribute.ulValueLen) {
             attribute.ulValueLen = CK_UNAVAILABLE_INFORMATION;
-            too_small = true;
+            tooSmall = true;
             continue;
         }
         if (length > 0) {
@@ -526,39 +526,39 @@ CK_RV rpc_message::read_attribute_values(CK_ATTRIBUTE* attributes, CK_ULONG coun
         attribute.ulValueLen = length;
     }
     CK_ULONG rv = CKR_OK;
-    if (!read_ulong(rv)) {
+    if (!readUlong(rv)) {
         return CKR_DEVICE_ERROR;
     }
-    return too_small && rv == CKR_OK ? CKR_BUFFER_TOO_SMALL : rv;
+    return tooSmall && rv == CKR_OK ? CKR_BUFFER_TOO_SMALL : rv;
 }
 
 // Readers, daemon side.
 
-bool rpc_message::read_space_string_view(const CK_UTF8CHAR*& text, size_t size) {
+bool RpcMessage::readSpaceStringView(const CK_UTF8CHAR*& text, size_t size) {
     const unsigned char* data = nullptr;
     uint64_t length = 0;
-    if (!buffer.get_byte_array(parsed, data, length)) {
+    if (!buffer.getByteArray(parsed, data, length)) {
         return false;
     }
     if (data != nullptr && length != size) {
-        rpc_log("invalid length space padded string received: %d != %d", static_cast<int>(size),
-                static_cast<int>(length));
+        rpcLog("invalid length space padded string received: %d != %d", static_cast<int>(size),
+               static_cast<int>(length));
         return fail();
     }
     text = data;
     return true;
 }
 
-bool rpc_message::read_byte_array_view(rpc_byte_view& view) {
-    view = rpc_byte_view{};
+bool RpcMessage::readByteArrayView(RpcByteView& view) {
+    view = RpcByteView{};
     uint8_t present = 0;
-    if (!buffer.get_byte(parsed, present)) {
+    if (!buffer.getByte(parsed, present)) {
         return false;
     }
     view.present = present != 0;
     if (!view.present) {
         uint32_t length = 0;
-        if (!buffer.get_uint32(parsed, length)) {
+        if (!buffer.getUint32(parsed, length)) {
             return false;
         }
         view.length = length;
@@ -566,7 +566,7 @@ bool rpc_message::read_byte_array_view(rpc_byte_view& view) {
     }
     const unsigned char* data = nullptr;
     uint64_t length = 0;
-    if (!buffer.get_byte_array(parsed, data, length)) {
+    if (!buffer.getByteArray(parsed, data, length)) {
         return false;
     }
     view.data = data;
@@ -574,45 +574,45 @@ bool rpc_message::read_byte_array_view(rpc_byte_view& view) {
     return true;
 }
 
-bool rpc_message::read_byte_buffer(rpc_output_buffer& output) {
+bool RpcMessage::readByteBuffer(RpcOutputBuffer& output) {
     uint8_t flags = 0;
     uint32_t length = 0;
-    if (!buffer.get_byte(parsed, flags) || !buffer.get_uint32(parsed, length)) {
+    if (!buffer.getByte(parsed, flags) || !buffer.getUint32(parsed, length)) {
         return false;
     }
-    output.buffer_null = (flags & kRpcBufferNull) != 0;
-    output.length_null = (flags & kRpcLengthNull) != 0;
+    output.bufferNull = (flags & kRpcBufferNull) != 0;
+    output.lengthNull = (flags & kRpcLengthNull) != 0;
     output.length = length;
     return true;
 }
 
-bool rpc_message::read_ulong_buffer(CK_ULONG& capacity) {
+bool RpcMessage::readUlongBuffer(CK_ULONG& capacity) {
     uint32_t value = 0;
-    if (!buffer.get_uint32(parsed, value)) {
+    if (!buffer.getUint32(parsed, value)) {
         return false;
     }
     capacity = value;
     return true;
 }
 
-bool rpc_message::read_attribute_array(rpc_template& attributes) {
+bool RpcMessage::readAttributeArray(RpcTemplate& attributes) {
     attributes.clear();
     uint32_t count = 0;
-    if (!buffer.get_uint32(parsed, count)) {
+    if (!buffer.getUint32(parsed, count)) {
         return false;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        attribute_entry entry;
-        if (read_attribute_entry(entry) != entry_read::ok) {
+        AttributeEntry entry;
+        if (readAttributeEntry(entry) != EntryRead::ok) {
             return fail();
         }
         if (!entry.valid) {
-            attributes.add_unavailable(entry.type);
+            attributes.addUnavailable(entry.type);
             continue;
         }
         bool added = false;
-        if (entry.data != nullptr && entry.length == 8 && rpc_attribute_is_ulong(entry.type)) {
-            CK_ULONG number = ulong_from_little_endian(entry.data);
+        if (entry.data != nullptr && entry.length == 8 && rpcAttributeIsUlong(entry.type)) {
+            CK_ULONG number = ulongFromLittleEndian(entry.data);
             added = attributes.add(entry.type, &number, sizeof number);
         } else {
             added = attributes.add(entry.type, entry.data, entry.length);
@@ -624,36 +624,36 @@ bool rpc_message::read_attribute_array(rpc_template& attributes) {
     return true;
 }
 
-bool rpc_message::read_attribute_buffer(rpc_template& attributes, uint64_t total_limit) {
+bool RpcMessage::readAttributeBuffer(RpcTemplate& attributes, uint64_t totalLimit) {
     attributes.clear();
     uint32_t count = 0;
-    if (!buffer.get_uint32(parsed, count)) {
+    if (!buffer.getUint32(parsed, count)) {
         return false;
     }
     uint64_t total = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t type = 0;
         uint32_t length = 0;
-        if (!buffer.get_uint32(parsed, type) || !buffer.get_uint32(parsed, length)) {
+        if (!buffer.getUint32(parsed, type) || !buffer.getUint32(parsed, length)) {
             return false;
         }
         CK_ULONG capacity = length;
-        if (rpc_attribute_is_ulong(type) && length == 8) {
+        if (rpcAttributeIsUlong(type) && length == 8) {
             capacity = sizeof(CK_ULONG);
         }
         total += capacity;
-        if (total > total_limit || !attributes.add_buffer(type, capacity)) {
+        if (total > totalLimit || !attributes.addBuffer(type, capacity)) {
             return fail();
         }
     }
     return true;
 }
 
-CK_RV rpc_message::read_mechanism(rpc_mechanism& mechanism) {
+CK_RV RpcMessage::readMechanism(RpcMechanism& mechanism) {
     uint32_t type = 0;
     const unsigned char* parameter = nullptr;
     uint64_t length = 0;
-    if (!buffer.get_uint32(parsed, type) || !buffer.get_byte_array(parsed, parameter, length)) {
+    if (!buffer.getUint32(parsed, type) || !buffer.getByteArray(parsed, parameter, length)) {
         return CKR_DEVICE_ERROR;
     }
     return mechanism.decode(type, parameter, length);

@@ -7,13 +7,13 @@
 namespace hsmproxy {
 namespace {
 
-int places_for(int share) {
+int placesFor(int share) {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online < 2 ? 0 : std::max(1, static_cast<int>(online / share));
 }
 
 }  // namespace
 
-rpc_poll_gate::rpc_poll_gate(int share) : places_(places_for(share)) {}
+RpcPollGate::RpcPollGate(int share) : places_(placesFor(share)) {}
 
 }  // namespace hsmproxy

@@ -4,7 +4,7 @@
 
 namespace hsmproxy {
 
-void rpc_advance_parts(iovec*& parts, size_t& count, size_t done) {
+void rpcAdvanceParts(iovec*& parts, size_t& count, size_t done) {
     while (count > 0 && (done > 0 || parts->iov_len == 0)) {
         const size_t step = std::min(done, parts->iov_len);
         parts->iov_base = static_cast<unsigned char*>(parts->iov_base) + step;

@@ -2,7 +2,7 @@
 
 namespace hsmproxy {
 
-SSL_CTX* rpc_tls_psk_context(const SSL_METHOD* method) {
+SSL_CTX* rpcTlsPskContext(const SSL_METHOD* method) {
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
     SSL_CTX* context = SSL_CTX_new(method);
     if (context == nullptr) {

@@ -8,8 +8,8 @@ CK_ULONG* CallContext::ulongScratch(CK_ULONG& count) {
     return scratch_.ulongs.data();
 }
 
-bool CallContext::readMechanism(hsmproxy::rpc_mechanism& mechanism, CK_RV& rv) {
-    rv = in.read_mechanism(mechanism);
+bool CallContext::readMechanism(hsmproxy::RpcMechanism& mechanism, CK_RV& rv) {
+    rv = in.readMechanism(mechanism);
     if (rv == CKR_DEVICE_ERROR) {
         rv = malformed();
     }
@@ -17,8 +17,8 @@ bool CallContext::readMechanism(hsmproxy::rpc_mechanism& mechanism, CK_RV& rv) {
 }
 
 bool CallContext::readSessionAndMechanism(CK_SESSION_HANDLE& session,
-                                          hsmproxy::rpc_mechanism& mechanism, CK_RV& rv) {
-    if (!in.read_ulong(session)) {
+                                          hsmproxy::RpcMechanism& mechanism, CK_RV& rv) {
+    if (!in.readUlong(session)) {
         rv = malformed();
         return false;
     }
@@ -29,7 +29,7 @@ CK_RV CallContext::writeUlongResult(CK_RV rv, CK_ULONG value) {
     if (rv != CKR_OK) {
         return rv;
     }
-    out.write_ulong(value);
+    out.writeUlong(value);
     return written();
 }
 

@@ -25,8 +25,8 @@ struct CallScratch {
 
 class CallContext {
   public:
-    CallContext(ModuleState& module, hsmproxy::rpc_message& request,
-                hsmproxy::rpc_message& response, std::uint32_t maxFrameSize, CallScratch& scratch)
+    CallContext(ModuleState& module, hsmproxy::RpcMessage& request, hsmproxy::RpcMessage& response,
+                std::uint32_t maxFrameSize, CallScratch& scratch)
         : in(request),
           out(response),
           module_(module),
@@ -36,7 +36,7 @@ class CallContext {
     CK_FUNCTION_LIST& f() const { return *module_.functions(); }
     std::uint32_t maxFrameSize() const { return maxFrameSize_; }
     // The most output bytes that one response frame carries.
-    std::uint32_t maxOutputBytes() const { return hsmproxy::rpc_max_output_bytes(maxFrameSize_); }
+    std::uint32_t maxOutputBytes() const { return hsmproxy::rpcMaxOutputBytes(maxFrameSize_); }
     ModuleState& module() const { return module_; }
 
     CK_RV malformed() {
@@ -45,15 +45,15 @@ class CallContext {
     }
     bool isMalformed() const { return malformed_; }
     // True when every byte of the request has been read.
-    bool complete() const { return !in.buffer.in_error() && in.parsed == in.buffer.used(); }
+    bool complete() const { return !in.buffer.inError() && in.parsed == in.buffer.used(); }
     // CKR_OK, or CKR_HOST_MEMORY when the response could not be written.
-    CK_RV written() const { return out.buffer.in_error() ? CKR_HOST_MEMORY : CKR_OK; }
+    CK_RV written() const { return out.buffer.inError() ? CKR_HOST_MEMORY : CKR_OK; }
 
     // An `ay` output described by `fy`: runs `invoke(buffer, &length)` on a buffer of the
     // caller's size (null for a length query) and writes the bytes, or the needed length when the
     // caller asked for it or the buffer was too small.
     template <typename Invoke>
-    CK_RV produceBytes(const hsmproxy::rpc_output_buffer& output, Invoke&& invoke);
+    CK_RV produceBytes(const hsmproxy::RpcOutputBuffer& output, Invoke&& invoke);
 
     // An `au` output described by `fu`, for the list calls: capacity 0 asks for the count.
     template <typename Invoke>
@@ -61,9 +61,9 @@ class CallContext {
 
     // Reads an `M` field. A parameter that cannot be taken back is the caller's error
     // (CKR_MECHANISM_PARAM_INVALID), not a broken request.
-    bool readMechanism(hsmproxy::rpc_mechanism& mechanism, CK_RV& rv);
+    bool readMechanism(hsmproxy::RpcMechanism& mechanism, CK_RV& rv);
     // The session and the mechanism that open most calls with a mechanism.
-    bool readSessionAndMechanism(CK_SESSION_HANDLE& session, hsmproxy::rpc_mechanism& mechanism,
+    bool readSessionAndMechanism(CK_SESSION_HANDLE& session, hsmproxy::RpcMechanism& mechanism,
                                  CK_RV& rv);
     // A `u` response holding `value` when the module succeeded.
     CK_RV writeUlongResult(CK_RV rv, CK_ULONG value);
@@ -71,8 +71,8 @@ class CallContext {
     // Room for `count` ulongs, bounded by what a response frame can hold.
     CK_ULONG* ulongScratch(CK_ULONG& count);
 
-    hsmproxy::rpc_message& in;
-    hsmproxy::rpc_message& out;
+    hsmproxy::RpcMessage& in;
+    hsmproxy::RpcMessage& out;
 
   private:
     ModuleState& module_;
@@ -82,14 +82,14 @@ class CallContext {
 };
 
 template <typename Invoke>
-CK_RV CallContext::produceBytes(const hsmproxy::rpc_output_buffer& output, Invoke&& invoke) {
+CK_RV CallContext::produceBytes(const hsmproxy::RpcOutputBuffer& output, Invoke&& invoke) {
     // No response can carry more than a frame, so the module gets at most what fits in one. An
     // output that would need more cannot be answered: a code, never a part of it.
     const CK_ULONG limit = maxOutputBytes();
     const bool capped = output.length > limit;
     CK_ULONG length = capped ? limit : output.length;
     CK_BYTE* buffer = nullptr;
-    if (!output.buffer_null) {
+    if (!output.bufferNull) {
         scratch_.bytes.resize(std::max<CK_ULONG>(length, 1));
         buffer = scratch_.bytes.data();
     }
@@ -98,13 +98,13 @@ CK_RV CallContext::produceBytes(const hsmproxy::rpc_output_buffer& output, Invok
         return CKR_DEVICE_MEMORY;
     }
     if (rv == CKR_BUFFER_TOO_SMALL || (rv == CKR_OK && buffer == nullptr)) {
-        out.write_byte_array(nullptr, length);
+        out.writeByteArray(nullptr, length);
         return written();
     }
     if (rv != CKR_OK) {
         return rv;
     }
-    out.write_byte_array(buffer, length);
+    out.writeByteArray(buffer, length);
     return written();
 }
 
@@ -114,14 +114,14 @@ CK_RV CallContext::produceUlongs(CK_ULONG capacity, Invoke&& invoke) {
     CK_ULONG* array = capacity == 0 ? nullptr : ulongScratch(count);
     const CK_RV rv = invoke(array, &count);
     if (rv == CKR_BUFFER_TOO_SMALL || (rv == CKR_OK && array == nullptr && count > 0)) {
-        out.write_ulong_array(nullptr, count);
+        out.writeUlongArray(nullptr, count);
         return written();
     }
     if (rv != CKR_OK) {
         return rv;
     }
     // An empty list is valid whatever the caller's array.
-    out.write_ulong_array(array != nullptr ? array : ulongScratch(count), count);
+    out.writeUlongArray(array != nullptr ? array : ulongScratch(count), count);
     return written();
 }
 

@@ -15,27 +15,27 @@ const CallHandler* callHandlers();
 // PKCS#11 group: general, session, object, crypto and key calls.
 #define HSMPROXYD_DECLARE_custom(name) CK_RV handle_##name(CallContext& call);
 #define HSMPROXYD_DECLARE_handle(name)
-#define HSMPROXYD_DECLARE_session_handle(name)
+#define HSMPROXYD_DECLARE_sessionHandle(name)
 #define HSMPROXYD_DECLARE_input(name)
 #define HSMPROXYD_DECLARE_transform(name)
 #define HSMPROXYD_DECLARE_output(name)
-#define HSMPROXYD_DECLARE_keyed_init(name)
+#define HSMPROXYD_DECLARE_keyedInit(name)
 #define HSMPROXYD_DECLARE(id, name, request, response, shape) HSMPROXYD_DECLARE_##shape(name)
 HSMPROXY_RPC_CALLS(HSMPROXYD_DECLARE)
 #undef HSMPROXYD_DECLARE
 #undef HSMPROXYD_DECLARE_custom
 #undef HSMPROXYD_DECLARE_handle
-#undef HSMPROXYD_DECLARE_session_handle
+#undef HSMPROXYD_DECLARE_sessionHandle
 #undef HSMPROXYD_DECLARE_input
 #undef HSMPROXYD_DECLARE_transform
 #undef HSMPROXYD_DECLARE_output
-#undef HSMPROXYD_DECLARE_keyed_init
+#undef HSMPROXYD_DECLARE_keyedInit
 
 // The calls that share one shape, on the function they forward to.
 template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_ULONG)>
 CK_RV handleUlongCall(CallContext& call) {
     CK_ULONG value = 0;
-    if (!call.in.read_ulong(value) || !call.complete()) {
+    if (!call.in.readUlong(value) || !call.complete()) {
         return call.malformed();
     }
     return (call.f().*Function)(value);
@@ -45,7 +45,7 @@ template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_ULONG)>
 CK_RV handleSessionUlongCall(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_ULONG value = 0;
-    if (!call.in.read_ulong(session) || !call.in.read_ulong(value) || !call.complete()) {
+    if (!call.in.readUlong(session) || !call.in.readUlong(value) || !call.complete()) {
         return call.malformed();
     }
     return (call.f().*Function)(session, value);
@@ -56,8 +56,8 @@ CK_RV handleSessionUlongCall(CallContext& call) {
 template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_BYTE*, CK_ULONG)>
 CK_RV handleInputCall(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_byte_view input;
-    if (!call.in.read_ulong(session) || !call.in.read_byte_array_view(input) || !call.complete()) {
+    hsmproxy::RpcByteView input;
+    if (!call.in.readUlong(session) || !call.in.readByteArrayView(input) || !call.complete()) {
         return call.malformed();
     }
     return (call.f().*Function)(session, const_cast<CK_BYTE*>(input.data), input.length);
@@ -69,10 +69,10 @@ template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_BYTE*, CK_U
                                                CK_ULONG*)>
 CK_RV handleTransformCall(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_byte_view input;
-    hsmproxy::rpc_output_buffer output;
-    if (!call.in.read_ulong(session) || !call.in.read_byte_array_view(input) ||
-        !call.in.read_byte_buffer(output) || !call.complete()) {
+    hsmproxy::RpcByteView input;
+    hsmproxy::RpcOutputBuffer output;
+    if (!call.in.readUlong(session) || !call.in.readByteArrayView(input) ||
+        !call.in.readByteBuffer(output) || !call.complete()) {
         return call.malformed();
     }
     return call.produceBytes(output, [&](CK_BYTE* buffer, CK_ULONG* length) {
@@ -85,8 +85,8 @@ CK_RV handleTransformCall(CallContext& call) {
 template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_BYTE*, CK_ULONG*)>
 CK_RV handleOutputCall(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_output_buffer output;
-    if (!call.in.read_ulong(session) || !call.in.read_byte_buffer(output) || !call.complete()) {
+    hsmproxy::RpcOutputBuffer output;
+    if (!call.in.readUlong(session) || !call.in.readByteBuffer(output) || !call.complete()) {
         return call.malformed();
     }
     return call.produceBytes(output, [&](CK_BYTE* buffer, CK_ULONG* length) {
@@ -98,12 +98,12 @@ CK_RV handleOutputCall(CallContext& call) {
 template <CK_RV (*CK_FUNCTION_LIST::*Function)(CK_SESSION_HANDLE, CK_MECHANISM*, CK_OBJECT_HANDLE)>
 CK_RV handleKeyedInitCall(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_mechanism mechanism;
+    hsmproxy::RpcMechanism mechanism;
     CK_OBJECT_HANDLE key = 0;
     if (CK_RV rv = CKR_OK; !call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
-    if (!call.in.read_ulong(key) || !call.complete()) {
+    if (!call.in.readUlong(key) || !call.complete()) {
         return call.malformed();
     }
     return (call.f().*Function)(session, mechanism.get(), key);

@@ -11,11 +11,11 @@ using F = CK_FUNCTION_LIST;
 
 #define HSMPROXYD_HANDLER_custom(name) &handle_##name
 #define HSMPROXYD_HANDLER_handle(name) &handleUlongCall<&F::name>
-#define HSMPROXYD_HANDLER_session_handle(name) &handleSessionUlongCall<&F::name>
+#define HSMPROXYD_HANDLER_sessionHandle(name) &handleSessionUlongCall<&F::name>
 #define HSMPROXYD_HANDLER_input(name) &handleInputCall<&F::name>
 #define HSMPROXYD_HANDLER_transform(name) &handleTransformCall<&F::name>
 #define HSMPROXYD_HANDLER_output(name) &handleOutputCall<&F::name>
-#define HSMPROXYD_HANDLER_keyed_init(name) &handleKeyedInitCall<&F::name>
+#define HSMPROXYD_HANDLER_keyedInit(name) &handleKeyedInitCall<&F::name>
 
 // Every id of the call list gets the handler of its shape, a custom one by its name: one that is
 // not declared does not compile, one that is not written does not link.

@@ -6,11 +6,11 @@
 namespace hsmproxyd {
 
 void serveConnection(int socket, RequestDispatcher& dispatcher, std::uint32_t maxFrameSize,
-                     std::chrono::microseconds spin, hsmproxy::rpc_poll_gate& spinGate) {
-    hsmproxy::rpc_message request;
-    hsmproxy::rpc_message response;
-    if (!request.init(hsmproxy::rpc_default_allocator) ||
-        !response.init(hsmproxy::rpc_default_allocator)) {
+                     std::chrono::microseconds spin, hsmproxy::RpcPollGate& spinGate) {
+    hsmproxy::RpcMessage request;
+    hsmproxy::RpcMessage response;
+    if (!request.init(hsmproxy::rpcDefaultAllocator) ||
+        !response.init(hsmproxy::rpcDefaultAllocator)) {
         logMessage(LogLevel::error, "out of memory for a connection's messages");
         return;
     }
@@ -26,7 +26,7 @@ void serveConnection(int socket, RequestDispatcher& dispatcher, std::uint32_t ma
                 // The body is not read, so the stream cannot go on after the answer.
                 logMessage(LogLevel::warning, "request frame above the %u byte limit",
                            static_cast<unsigned>(maxFrameSize));
-                hsmproxy::rpc_message_prepare_error(response, CKR_DEVICE_ERROR);
+                hsmproxy::rpcMessagePrepareError(response, CKR_DEVICE_ERROR);
                 channel.send(response.buffer);
                 return;
             case FrameStatus::truncated:

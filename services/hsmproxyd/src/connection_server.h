@@ -11,6 +11,6 @@ namespace hsmproxyd {
 // `spin` is how long it polls for the next request; `spinGate` is shared by the worker's
 // connections.
 void serveConnection(int socket, RequestDispatcher& dispatcher, std::uint32_t maxFrameSize,
-                     std::chrono::microseconds spin, hsmproxy::rpc_poll_gate& spinGate);
+                     std::chrono::microseconds spin, hsmproxy::RpcPollGate& spinGate);
 
 }  // namespace hsmproxyd

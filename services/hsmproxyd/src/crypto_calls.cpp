@@ -6,7 +6,7 @@ namespace hsmproxyd {
 
 CK_RV handle_C_DigestInit(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_mechanism mechanism;
+    hsmproxy::RpcMechanism mechanism;
     if (CK_RV rv = CKR_OK; !call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
@@ -18,10 +18,10 @@ CK_RV handle_C_DigestInit(CallContext& call) {
 
 CK_RV handle_C_Verify(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_byte_view data;
-    hsmproxy::rpc_byte_view signature;
-    if (!call.in.read_ulong(session) || !call.in.read_byte_array_view(data) ||
-        !call.in.read_byte_array_view(signature) || !call.complete()) {
+    hsmproxy::RpcByteView data;
+    hsmproxy::RpcByteView signature;
+    if (!call.in.readUlong(session) || !call.in.readByteArrayView(data) ||
+        !call.in.readByteArrayView(signature) || !call.complete()) {
         return call.malformed();
     }
     return call.f().C_Verify(session, const_cast<CK_BYTE*>(data.data), data.length,

@@ -35,7 +35,7 @@ ssize_t receiveSome(int socket, unsigned char* into, size_t size) {
 }  // namespace
 
 FrameChannel::FrameChannel(int socket, std::uint32_t maxFrameSize, std::chrono::microseconds spin,
-                           hsmproxy::rpc_poll_gate& spinGate)
+                           hsmproxy::RpcPollGate& spinGate)
     : socket_(socket),
       maxFrameSize_(maxFrameSize),
       spin_(spin),
@@ -84,13 +84,13 @@ bool FrameChannel::fill(size_t wanted, FrameStatus& status) {
     return true;
 }
 
-FrameStatus FrameChannel::receive(hsmproxy::rpc_buffer& message) {
+FrameStatus FrameChannel::receive(hsmproxy::RpcBuffer& message) {
     FrameStatus status = FrameStatus::frame;
     if (!fill(hsmproxy::kRpcFrameHeaderSize, status)) {
         // A peer that closes between frames ends the connection normally.
         return status == FrameStatus::closed && end_ != begin_ ? FrameStatus::truncated : status;
     }
-    const std::uint32_t length = hsmproxy::rpc_frame_length(staging_.data() + begin_);
+    const std::uint32_t length = hsmproxy::rpcFrameLength(staging_.data() + begin_);
     if (length > maxFrameSize_) {
         return FrameStatus::oversized;
     }
@@ -100,7 +100,7 @@ FrameStatus FrameChannel::receive(hsmproxy::rpc_buffer& message) {
         return FrameStatus::failed;
     }
     const size_t staged = std::min<size_t>(end_ - begin_, length);
-    message.add_raw(staging_.data() + begin_, staged);
+    message.addRaw(staging_.data() + begin_, staged);
     begin_ += staged;
     if (begin_ == end_) {
         begin_ = end_ = 0;
@@ -118,9 +118,9 @@ FrameStatus FrameChannel::receive(hsmproxy::rpc_buffer& message) {
     return FrameStatus::frame;
 }
 
-bool FrameChannel::send(const hsmproxy::rpc_buffer& message) {
+bool FrameChannel::send(const hsmproxy::RpcBuffer& message) {
     unsigned char header[hsmproxy::kRpcFrameHeaderSize];
-    hsmproxy::rpc_frame_header(static_cast<std::uint32_t>(message.used()), header);
+    hsmproxy::rpcFrameHeader(static_cast<std::uint32_t>(message.used()), header);
     iovec parts[2] = {{header, sizeof header}, {message.data(), message.used()}};
     msghdr frame{};
     frame.msg_iov = parts;
@@ -133,7 +133,7 @@ bool FrameChannel::send(const hsmproxy::rpc_buffer& message) {
             }
             return false;
         }
-        hsmproxy::rpc_advance_parts(frame.msg_iov, frame.msg_iovlen, static_cast<size_t>(sent));
+        hsmproxy::rpcAdvanceParts(frame.msg_iov, frame.msg_iovlen, static_cast<size_t>(sent));
     }
     return true;
 }

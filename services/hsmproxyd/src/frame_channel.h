@@ -25,12 +25,12 @@ enum class FrameStatus { frame, closed, truncated, oversized, failed };
 class FrameChannel {
   public:
     FrameChannel(int socket, std::uint32_t maxFrameSize, std::chrono::microseconds spin,
-                 hsmproxy::rpc_poll_gate& spinGate);
+                 hsmproxy::RpcPollGate& spinGate);
 
     // Replaces the buffer's content with the next message. `oversized` leaves the stream
     // unusable (the body is not read).
-    FrameStatus receive(hsmproxy::rpc_buffer& message);
-    bool send(const hsmproxy::rpc_buffer& message);
+    FrameStatus receive(hsmproxy::RpcBuffer& message);
+    bool send(const hsmproxy::RpcBuffer& message);
 
   private:
     // Fills the staging area with at least `wanted` bytes; false when the peer closed or failed.
@@ -41,7 +41,7 @@ class FrameChannel {
     int socket_;
     std::uint32_t maxFrameSize_;
     std::chrono::microseconds spin_;
-    hsmproxy::rpc_poll_gate& spinGate_;
+    hsmproxy::RpcPollGate& spinGate_;
     std::vector<unsigned char> staging_;
     size_t begin_ = 0;
     size_t end_ = 0;

@@ -8,8 +8,8 @@
 namespace hsmproxyd {
 
 CK_RV handle_C_Initialize(CallContext& call) {
-    hsmproxy::rpc_byte_view identifier;
-    if (!call.in.read_byte_array_view(identifier) || !call.complete()) {
+    hsmproxy::RpcByteView identifier;
+    if (!call.in.readByteArrayView(identifier) || !call.complete()) {
         return call.malformed();
     }
     if (!identifier.present || identifier.length != hsmproxy::kRpcProtocolIdentifier.size() ||
@@ -36,19 +36,18 @@ CK_RV handle_C_GetInfo(CallContext& call) {
     if (const CK_RV rv = call.f().C_GetInfo(&info); rv != CKR_OK) {
         return rv;
     }
-    call.out.write_version(info.cryptokiVersion);
-    call.out.write_space_string(info.manufacturerID, sizeof info.manufacturerID);
-    call.out.write_ulong(info.flags);
-    call.out.write_space_string(info.libraryDescription, sizeof info.libraryDescription);
-    call.out.write_version(info.libraryVersion);
+    call.out.writeVersion(info.cryptokiVersion);
+    call.out.writeSpaceString(info.manufacturerID, sizeof info.manufacturerID);
+    call.out.writeUlong(info.flags);
+    call.out.writeSpaceString(info.libraryDescription, sizeof info.libraryDescription);
+    call.out.writeVersion(info.libraryVersion);
     return call.written();
 }
 
 CK_RV handle_C_GetSlotList(CallContext& call) {
     CK_BYTE tokenPresent = 0;
     CK_ULONG capacity = 0;
-    if (!call.in.read_byte(tokenPresent) || !call.in.read_ulong_buffer(capacity) ||
-        !call.complete()) {
+    if (!call.in.readByte(tokenPresent) || !call.in.readUlongBuffer(capacity) || !call.complete()) {
         return call.malformed();
     }
     return call.produceUlongs(capacity, [&](CK_ULONG* slots, CK_ULONG* count) {
@@ -58,24 +57,24 @@ CK_RV handle_C_GetSlotList(CallContext& call) {
 
 CK_RV handle_C_GetSlotInfo(CallContext& call) {
     CK_SLOT_ID slot = 0;
-    if (!call.in.read_ulong(slot) || !call.complete()) {
+    if (!call.in.readUlong(slot) || !call.complete()) {
         return call.malformed();
     }
     CK_SLOT_INFO info{};
     if (const CK_RV rv = call.f().C_GetSlotInfo(slot, &info); rv != CKR_OK) {
         return rv;
     }
-    call.out.write_space_string(info.slotDescription, sizeof info.slotDescription);
-    call.out.write_space_string(info.manufacturerID, sizeof info.manufacturerID);
-    call.out.write_ulong(info.flags);
-    call.out.write_version(info.hardwareVersion);
-    call.out.write_version(info.firmwareVersion);
+    call.out.writeSpaceString(info.slotDescription, sizeof info.slotDescription);
+    call.out.writeSpaceString(info.manufacturerID, sizeof info.manufacturerID);
+    call.out.writeUlong(info.flags);
+    call.out.writeVersion(info.hardwareVersion);
+    call.out.writeVersion(info.firmwareVersion);
     return call.written();
 }
 
 CK_RV handle_C_GetTokenInfo(CallContext& call) {
     CK_SLOT_ID slot = 0;
-    if (!call.in.read_ulong(slot) || !call.complete()) {
+    if (!call.in.readUlong(slot) || !call.complete()) {
         return call.malformed();
     }
     CK_TOKEN_INFO info{};
@@ -83,26 +82,26 @@ CK_RV handle_C_GetTokenInfo(CallContext& call) {
         return rv;
     }
     auto& out = call.out;
-    out.write_space_string(info.label, sizeof info.label);
-    out.write_space_string(info.manufacturerID, sizeof info.manufacturerID);
-    out.write_space_string(info.model, sizeof info.model);
-    out.write_space_string(info.serialNumber, sizeof info.serialNumber);
+    out.writeSpaceString(info.label, sizeof info.label);
+    out.writeSpaceString(info.manufacturerID, sizeof info.manufacturerID);
+    out.writeSpaceString(info.model, sizeof info.model);
+    out.writeSpaceString(info.serialNumber, sizeof info.serialNumber);
     for (const CK_ULONG value :
          {info.flags, info.ulMaxSessionCount, info.ulSessionCount, info.ulMaxRwSessionCount,
           info.ulRwSessionCount, info.ulMaxPinLen, info.ulMinPinLen, info.ulTotalPublicMemory,
           info.ulFreePublicMemory, info.ulTotalPrivateMemory, info.ulFreePrivateMemory}) {
-        out.write_ulong(value);
+        out.writeUlong(value);
     }
-    out.write_version(info.hardwareVersion);
-    out.write_version(info.firmwareVersion);
-    out.write_space_string(info.utcTime, sizeof info.utcTime);
+    out.writeVersion(info.hardwareVersion);
+    out.writeVersion(info.firmwareVersion);
+    out.writeSpaceString(info.utcTime, sizeof info.utcTime);
     return call.written();
 }
 
 CK_RV handle_C_GetMechanismList(CallContext& call) {
     CK_SLOT_ID slot = 0;
     CK_ULONG capacity = 0;
-    if (!call.in.read_ulong(slot) || !call.in.read_ulong_buffer(capacity) || !call.complete()) {
+    if (!call.in.readUlong(slot) || !call.in.readUlongBuffer(capacity) || !call.complete()) {
         return call.malformed();
     }
     return call.produceUlongs(capacity, [&](CK_ULONG* mechanisms, CK_ULONG* count) {
@@ -113,25 +112,25 @@ CK_RV handle_C_GetMechanismList(CallContext& call) {
 CK_RV handle_C_GetMechanismInfo(CallContext& call) {
     CK_SLOT_ID slot = 0;
     CK_MECHANISM_TYPE type = 0;
-    if (!call.in.read_ulong(slot) || !call.in.read_ulong(type) || !call.complete()) {
+    if (!call.in.readUlong(slot) || !call.in.readUlong(type) || !call.complete()) {
         return call.malformed();
     }
     CK_MECHANISM_INFO info{};
     if (const CK_RV rv = call.f().C_GetMechanismInfo(slot, type, &info); rv != CKR_OK) {
         return rv;
     }
-    call.out.write_ulong(info.ulMinKeySize);
-    call.out.write_ulong(info.ulMaxKeySize);
-    call.out.write_ulong(info.flags);
+    call.out.writeUlong(info.ulMinKeySize);
+    call.out.writeUlong(info.ulMaxKeySize);
+    call.out.writeUlong(info.flags);
     return call.written();
 }
 
 CK_RV handle_C_InitToken(CallContext& call) {
     CK_SLOT_ID slot = 0;
-    hsmproxy::rpc_byte_view pin;
+    hsmproxy::RpcByteView pin;
     const CK_UTF8CHAR* label = nullptr;
-    if (!call.in.read_ulong(slot) || !call.in.read_byte_array_view(pin) ||
-        !call.in.read_space_string_view(label, 32) || !call.complete()) {
+    if (!call.in.readUlong(slot) || !call.in.readByteArrayView(pin) ||
+        !call.in.readSpaceStringView(label, 32) || !call.complete()) {
         return call.malformed();
     }
     return call.f().C_InitToken(slot, const_cast<CK_UTF8CHAR*>(pin.data), pin.length,
@@ -140,7 +139,7 @@ CK_RV handle_C_InitToken(CallContext& call) {
 
 CK_RV handle_C_WaitForSlotEvent(CallContext& call) {
     CK_FLAGS flags = 0;
-    if (!call.in.read_ulong(flags) || !call.complete()) {
+    if (!call.in.readUlong(flags) || !call.complete()) {
         return call.malformed();
     }
     CK_SLOT_ID slot = 0;

@@ -5,13 +5,13 @@ namespace hsmproxyd {
 
 CK_RV handle_C_GenerateKey(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_mechanism mechanism;
-    hsmproxy::rpc_template attributes;
+    hsmproxy::RpcMechanism mechanism;
+    hsmproxy::RpcTemplate attributes;
     CK_RV rv = CKR_OK;
     if (!call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
-    if (!call.in.read_attribute_array(attributes) || !call.complete()) {
+    if (!call.in.readAttributeArray(attributes) || !call.complete()) {
         return call.malformed();
     }
     CK_OBJECT_HANDLE key = 0;
@@ -22,15 +22,15 @@ CK_RV handle_C_GenerateKey(CallContext& call) {
 
 CK_RV handle_C_GenerateKeyPair(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_mechanism mechanism;
-    hsmproxy::rpc_template publicAttributes;
-    hsmproxy::rpc_template privateAttributes;
+    hsmproxy::RpcMechanism mechanism;
+    hsmproxy::RpcTemplate publicAttributes;
+    hsmproxy::RpcTemplate privateAttributes;
     CK_RV rv = CKR_OK;
     if (!call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
-    if (!call.in.read_attribute_array(publicAttributes) ||
-        !call.in.read_attribute_array(privateAttributes) || !call.complete()) {
+    if (!call.in.readAttributeArray(publicAttributes) ||
+        !call.in.readAttributeArray(privateAttributes) || !call.complete()) {
         return call.malformed();
     }
     CK_OBJECT_HANDLE publicKey = 0;
@@ -41,23 +41,23 @@ CK_RV handle_C_GenerateKeyPair(CallContext& call) {
     if (rv != CKR_OK) {
         return rv;
     }
-    call.out.write_ulong(publicKey);
-    call.out.write_ulong(privateKey);
+    call.out.writeUlong(publicKey);
+    call.out.writeUlong(privateKey);
     return call.written();
 }
 
 CK_RV handle_C_WrapKey(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_mechanism mechanism;
+    hsmproxy::RpcMechanism mechanism;
     CK_OBJECT_HANDLE wrappingKey = 0;
     CK_OBJECT_HANDLE key = 0;
-    hsmproxy::rpc_output_buffer output;
+    hsmproxy::RpcOutputBuffer output;
     CK_RV rv = CKR_OK;
     if (!call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
-    if (!call.in.read_ulong(wrappingKey) || !call.in.read_ulong(key) ||
-        !call.in.read_byte_buffer(output) || !call.complete()) {
+    if (!call.in.readUlong(wrappingKey) || !call.in.readUlong(key) ||
+        !call.in.readByteBuffer(output) || !call.complete()) {
         return call.malformed();
     }
     return call.produceBytes(output, [&](CK_BYTE* buffer, CK_ULONG* length) {
@@ -67,16 +67,16 @@ CK_RV handle_C_WrapKey(CallContext& call) {
 
 CK_RV handle_C_UnwrapKey(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_mechanism mechanism;
+    hsmproxy::RpcMechanism mechanism;
     CK_OBJECT_HANDLE unwrappingKey = 0;
-    hsmproxy::rpc_byte_view wrapped;
-    hsmproxy::rpc_template attributes;
+    hsmproxy::RpcByteView wrapped;
+    hsmproxy::RpcTemplate attributes;
     CK_RV rv = CKR_OK;
     if (!call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
-    if (!call.in.read_ulong(unwrappingKey) || !call.in.read_byte_array_view(wrapped) ||
-        !call.in.read_attribute_array(attributes) || !call.complete()) {
+    if (!call.in.readUlong(unwrappingKey) || !call.in.readByteArrayView(wrapped) ||
+        !call.in.readAttributeArray(attributes) || !call.complete()) {
         return call.malformed();
     }
     CK_OBJECT_HANDLE key = 0;
@@ -88,14 +88,14 @@ CK_RV handle_C_UnwrapKey(CallContext& call) {
 
 CK_RV handle_C_DeriveKey(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_mechanism mechanism;
+    hsmproxy::RpcMechanism mechanism;
     CK_OBJECT_HANDLE baseKey = 0;
-    hsmproxy::rpc_template attributes;
+    hsmproxy::RpcTemplate attributes;
     CK_RV rv = CKR_OK;
     if (!call.readSessionAndMechanism(session, mechanism, rv)) {
         return rv;
     }
-    if (!call.in.read_ulong(baseKey) || !call.in.read_attribute_array(attributes) ||
+    if (!call.in.readUlong(baseKey) || !call.in.readAttributeArray(attributes) ||
         !call.complete()) {
         return call.malformed();
     }
@@ -107,8 +107,8 @@ CK_RV handle_C_DeriveKey(CallContext& call) {
 
 CK_RV handle_C_GenerateRandom(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_output_buffer output;
-    if (!call.in.read_ulong(session) || !call.in.read_byte_buffer(output) || !call.complete()) {
+    hsmproxy::RpcOutputBuffer output;
+    if (!call.in.readUlong(session) || !call.in.readByteBuffer(output) || !call.complete()) {
         return call.malformed();
     }
     // Random bytes fill the whole buffer: less than was asked for would look like a full answer.

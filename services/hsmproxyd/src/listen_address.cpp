@@ -7,8 +7,8 @@ namespace hsmproxyd {
 namespace {
 
 bool splitHostPort(std::string_view rest, ListenAddress& address, std::string& error) {
-    const hsmproxy::rpc_host_port parts = hsmproxy::rpc_split_host_port(rest);
-    if (parts.bracket_unclosed) {
+    const hsmproxy::RpcHostPort parts = hsmproxy::rpcSplitHostPort(rest);
+    if (parts.bracketUnclosed) {
         error = "missing ']' after the IPv6 host";
         return false;
     }
@@ -17,7 +17,7 @@ bool splitHostPort(std::string_view rest, ListenAddress& address, std::string& e
         return false;
     }
     const std::string& port = parts.port;
-    if (!parts.has_port || port.empty()) {
+    if (!parts.hasPort || port.empty()) {
         error = "no port";
         return false;
     }
@@ -35,7 +35,7 @@ bool splitHostPort(std::string_view rest, ListenAddress& address, std::string& e
 
 std::optional<ListenAddress> parseListenAddress(std::string_view text, std::string& error) {
     ListenAddress address;
-    address.transport = hsmproxy::rpc_address_transport(text);
+    address.transport = hsmproxy::rpcAddressTransport(text);
     if (address.transport != Transport::local) {
         if (!splitHostPort(text.substr(hsmproxy::kRpcTcpPrefix.size()), address, error)) {
             return std::nullopt;

@@ -10,7 +10,7 @@
 
 namespace hsmproxyd {
 
-using Transport = hsmproxy::rpc_transport;
+using Transport = hsmproxy::RpcTransport;
 
 struct ListenAddress {
     Transport transport = Transport::local;

@@ -37,6 +37,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     hsmproxyd::configureLog(options->logLevel, options->useSyslog);
-    hsmproxy::rpc_set_log_hook(codecLog);
+    hsmproxy::rpcSetLogHook(codecLog);
     return options->worker ? hsmproxyd::runWorker(*options) : hsmproxyd::runListener(*options);
 }

@@ -30,9 +30,9 @@ CK_RV ModuleState::finalize() {
 
 std::shared_lock<WriterFirstLock> ModuleState::enterCall(std::uint32_t callId) {
     switch (callId) {
-        case hsmproxy::RPC_CALL_C_Initialize:
-        case hsmproxy::RPC_CALL_C_Finalize:
-        case hsmproxy::RPC_CALL_C_WaitForSlotEvent:
+        case hsmproxy::kRpcCall_C_Initialize:
+        case hsmproxy::kRpcCall_C_Finalize:
+        case hsmproxy::kRpcCall_C_WaitForSlotEvent:
             return {};
         default:
             return std::shared_lock(calls_);

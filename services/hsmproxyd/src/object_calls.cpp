@@ -5,8 +5,8 @@ namespace hsmproxyd {
 
 CK_RV handle_C_CreateObject(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_template attributes;
-    if (!call.in.read_ulong(session) || !call.in.read_attribute_array(attributes) ||
+    hsmproxy::RpcTemplate attributes;
+    if (!call.in.readUlong(session) || !call.in.readAttributeArray(attributes) ||
         !call.complete()) {
         return call.malformed();
     }
@@ -19,9 +19,9 @@ CK_RV handle_C_CreateObject(CallContext& call) {
 CK_RV handle_C_CopyObject(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_OBJECT_HANDLE source = 0;
-    hsmproxy::rpc_template attributes;
-    if (!call.in.read_ulong(session) || !call.in.read_ulong(source) ||
-        !call.in.read_attribute_array(attributes) || !call.complete()) {
+    hsmproxy::RpcTemplate attributes;
+    if (!call.in.readUlong(session) || !call.in.readUlong(source) ||
+        !call.in.readAttributeArray(attributes) || !call.complete()) {
         return call.malformed();
     }
     CK_OBJECT_HANDLE copy = 0;
@@ -33,7 +33,7 @@ CK_RV handle_C_CopyObject(CallContext& call) {
 CK_RV handle_C_GetObjectSize(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_OBJECT_HANDLE object = 0;
-    if (!call.in.read_ulong(session) || !call.in.read_ulong(object) || !call.complete()) {
+    if (!call.in.readUlong(session) || !call.in.readUlong(object) || !call.complete()) {
         return call.malformed();
     }
     CK_ULONG size = 0;
@@ -44,10 +44,10 @@ CK_RV handle_C_GetObjectSize(CallContext& call) {
 CK_RV handle_C_GetAttributeValue(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_OBJECT_HANDLE object = 0;
-    hsmproxy::rpc_template attributes;
+    hsmproxy::RpcTemplate attributes;
     // All the buffers come back in one response frame: more than a frame is refused unallocated.
-    if (!call.in.read_ulong(session) || !call.in.read_ulong(object) ||
-        !call.in.read_attribute_buffer(attributes, call.maxFrameSize()) || !call.complete()) {
+    if (!call.in.readUlong(session) || !call.in.readUlong(object) ||
+        !call.in.readAttributeBuffer(attributes, call.maxFrameSize()) || !call.complete()) {
         return call.malformed();
     }
     const CK_RV rv =
@@ -57,17 +57,17 @@ CK_RV handle_C_GetAttributeValue(CallContext& call) {
         rv != CKR_BUFFER_TOO_SMALL) {
         return rv;
     }
-    call.out.write_attribute_array(attributes.data(), attributes.count());
-    call.out.write_ulong(rv);
+    call.out.writeAttributeArray(attributes.data(), attributes.count());
+    call.out.writeUlong(rv);
     return call.written();
 }
 
 CK_RV handle_C_SetAttributeValue(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_OBJECT_HANDLE object = 0;
-    hsmproxy::rpc_template attributes;
-    if (!call.in.read_ulong(session) || !call.in.read_ulong(object) ||
-        !call.in.read_attribute_array(attributes) || !call.complete()) {
+    hsmproxy::RpcTemplate attributes;
+    if (!call.in.readUlong(session) || !call.in.readUlong(object) ||
+        !call.in.readAttributeArray(attributes) || !call.complete()) {
         return call.malformed();
     }
     return call.f().C_SetAttributeValue(session, object, attributes.data(), attributes.count());
@@ -75,8 +75,8 @@ CK_RV handle_C_SetAttributeValue(CallContext& call) {
 
 CK_RV handle_C_FindObjectsInit(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_template attributes;
-    if (!call.in.read_ulong(session) || !call.in.read_attribute_array(attributes) ||
+    hsmproxy::RpcTemplate attributes;
+    if (!call.in.readUlong(session) || !call.in.readAttributeArray(attributes) ||
         !call.complete()) {
         return call.malformed();
     }
@@ -86,7 +86,7 @@ CK_RV handle_C_FindObjectsInit(CallContext& call) {
 CK_RV handle_C_FindObjects(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_ULONG capacity = 0;
-    if (!call.in.read_ulong(session) || !call.in.read_ulong_buffer(capacity) || !call.complete()) {
+    if (!call.in.readUlong(session) || !call.in.readUlongBuffer(capacity) || !call.complete()) {
         return call.malformed();
     }
     // Not a count query: an array of 0 finds nothing, as the caller's own array would.
@@ -95,7 +95,7 @@ CK_RV handle_C_FindObjects(CallContext& call) {
     if (const CK_RV rv = call.f().C_FindObjects(session, objects, capacity, &found); rv != CKR_OK) {
         return rv;
     }
-    call.out.write_ulong_array(objects, found);
+    call.out.writeUlongArray(objects, found);
     return call.written();
 }
 

@@ -3,11 +3,11 @@
 namespace hsmproxyd {
 
 std::optional<PskKey> readPskKeyFile(const std::string& path, std::string& error) {
-    auto result = hsmproxy::load_psk_key_file(path.c_str(), kMaxPskLength);
+    auto result = hsmproxy::loadPskKeyFile(path.c_str(), kMaxPskLength);
     switch (result.fault) {
-        case hsmproxy::psk_key_fault::none:
+        case hsmproxy::PskKeyFault::none:
             return std::move(result.value);
-        case hsmproxy::psk_key_fault::unreadable_file:
+        case hsmproxy::PskKeyFault::unreadableFile:
             error = "can't open TLS-PSK keyfile '" + path + "' for reading : " + result.message;
             return std::nullopt;
         default:

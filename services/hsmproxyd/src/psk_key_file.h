@@ -12,7 +12,7 @@ namespace hsmproxyd {
 
 inline constexpr size_t kMaxPskLength = 256;
 
-using PskKey = hsmproxy::psk_key;
+using PskKey = hsmproxy::PskKey;
 
 // The key of the file; empty result with `error` saying why (the module's own wording).
 std::optional<PskKey> readPskKeyFile(const std::string& path, std::string& error);

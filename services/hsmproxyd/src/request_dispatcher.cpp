@@ -5,25 +5,25 @@
 
 namespace hsmproxyd {
 
-bool RequestDispatcher::handle(hsmproxy::rpc_message& request, hsmproxy::rpc_message& response) {
+bool RequestDispatcher::handle(hsmproxy::RpcMessage& request, hsmproxy::RpcMessage& response) {
     CallScratch scratch;
     return handle(request, response, scratch);
 }
 
-bool RequestDispatcher::handle(hsmproxy::rpc_message& request, hsmproxy::rpc_message& response,
+bool RequestDispatcher::handle(hsmproxy::RpcMessage& request, hsmproxy::RpcMessage& response,
                                CallScratch& scratch) {
-    if (!hsmproxy::rpc_message_parse(request, hsmproxy::RPC_REQUEST)) {
+    if (!hsmproxy::rpcMessageParse(request, hsmproxy::kRpcRequest)) {
         logMessage(LogLevel::warning, "invalid request: bad header");
-        hsmproxy::rpc_message_prepare_error(response, CKR_DEVICE_ERROR);
+        hsmproxy::rpcMessagePrepareError(response, CKR_DEVICE_ERROR);
         return false;
     }
-    const auto& call = hsmproxy::rpc_call_table[request.call_id];
+    const auto& call = hsmproxy::kRpcCallTable[request.callId];
     logMessage(LogLevel::debug, "call %s", call.name);
     CallContext context(module_, request, response, maxFrameSize_, scratch);
     CK_RV rv = CKR_HOST_MEMORY;
-    if (hsmproxy::rpc_message_prepare(response, request.call_id, hsmproxy::RPC_RESPONSE)) {
-        const auto inModule = module_.enterCall(request.call_id);
-        rv = callHandlers()[request.call_id](context);
+    if (hsmproxy::rpcMessagePrepare(response, request.callId, hsmproxy::kRpcResponse)) {
+        const auto inModule = module_.enterCall(request.callId);
+        rv = callHandlers()[request.callId](context);
     }
     if (context.isMalformed()) {
         logMessage(LogLevel::warning, "invalid request: %s does not decode", call.name);
@@ -35,7 +35,7 @@ bool RequestDispatcher::handle(hsmproxy::rpc_message& request, hsmproxy::rpc_mes
         rv = CKR_DEVICE_MEMORY;
     }
     if (rv != CKR_OK) {
-        hsmproxy::rpc_message_prepare_error(response, rv);
+        hsmproxy::rpcMessagePrepareError(response, rv);
     }
     return !context.isMalformed();
 }

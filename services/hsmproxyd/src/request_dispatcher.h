@@ -17,10 +17,10 @@ class RequestDispatcher {
 
     // False when the connection must end once the response has been sent: the request did not
     // decode, so the peer does not speak this protocol.
-    bool handle(hsmproxy::rpc_message& request, hsmproxy::rpc_message& response,
+    bool handle(hsmproxy::RpcMessage& request, hsmproxy::RpcMessage& response,
                 CallScratch& scratch);
     // The same with scratch space for this request only.
-    bool handle(hsmproxy::rpc_message& request, hsmproxy::rpc_message& response);
+    bool handle(hsmproxy::RpcMessage& request, hsmproxy::RpcMessage& response);
 
   private:
     ModuleState& module_;

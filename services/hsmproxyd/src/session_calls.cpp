@@ -6,7 +6,7 @@ namespace hsmproxyd {
 CK_RV handle_C_OpenSession(CallContext& call) {
     CK_SLOT_ID slot = 0;
     CK_FLAGS flags = 0;
-    if (!call.in.read_ulong(slot) || !call.in.read_ulong(flags) || !call.complete()) {
+    if (!call.in.readUlong(slot) || !call.in.readUlong(flags) || !call.complete()) {
         return call.malformed();
     }
     // Notifications cannot cross the wire: none is registered.
@@ -17,26 +17,26 @@ CK_RV handle_C_OpenSession(CallContext& call) {
 
 CK_RV handle_C_GetSessionInfo(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    if (!call.in.read_ulong(session) || !call.complete()) {
+    if (!call.in.readUlong(session) || !call.complete()) {
         return call.malformed();
     }
     CK_SESSION_INFO info{};
     if (const CK_RV rv = call.f().C_GetSessionInfo(session, &info); rv != CKR_OK) {
         return rv;
     }
-    call.out.write_ulong(info.slotID);
-    call.out.write_ulong(info.state);
-    call.out.write_ulong(info.flags);
-    call.out.write_ulong(info.ulDeviceError);
+    call.out.writeUlong(info.slotID);
+    call.out.writeUlong(info.state);
+    call.out.writeUlong(info.flags);
+    call.out.writeUlong(info.ulDeviceError);
     return call.written();
 }
 
 CK_RV handle_C_SetPIN(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_byte_view oldPin;
-    hsmproxy::rpc_byte_view newPin;
-    if (!call.in.read_ulong(session) || !call.in.read_byte_array_view(oldPin) ||
-        !call.in.read_byte_array_view(newPin) || !call.complete()) {
+    hsmproxy::RpcByteView oldPin;
+    hsmproxy::RpcByteView newPin;
+    if (!call.in.readUlong(session) || !call.in.readByteArrayView(oldPin) ||
+        !call.in.readByteArrayView(newPin) || !call.complete()) {
         return call.malformed();
     }
     return call.f().C_SetPIN(session, const_cast<CK_UTF8CHAR*>(oldPin.data), oldPin.length,
@@ -45,11 +45,11 @@ CK_RV handle_C_SetPIN(CallContext& call) {
 
 CK_RV handle_C_SetOperationState(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
-    hsmproxy::rpc_byte_view state;
+    hsmproxy::RpcByteView state;
     CK_OBJECT_HANDLE encryptionKey = 0;
     CK_OBJECT_HANDLE authenticationKey = 0;
-    if (!call.in.read_ulong(session) || !call.in.read_byte_array_view(state) ||
-        !call.in.read_ulong(encryptionKey) || !call.in.read_ulong(authenticationKey) ||
+    if (!call.in.readUlong(session) || !call.in.readByteArrayView(state) ||
+        !call.in.readUlong(encryptionKey) || !call.in.readUlong(authenticationKey) ||
         !call.complete()) {
         return call.malformed();
     }
@@ -60,9 +60,9 @@ CK_RV handle_C_SetOperationState(CallContext& call) {
 CK_RV handle_C_Login(CallContext& call) {
     CK_SESSION_HANDLE session = 0;
     CK_USER_TYPE userType = 0;
-    hsmproxy::rpc_byte_view pin;
-    if (!call.in.read_ulong(session) || !call.in.read_ulong(userType) ||
-        !call.in.read_byte_array_view(pin) || !call.complete()) {
+    hsmproxy::RpcByteView pin;
+    if (!call.in.readUlong(session) || !call.in.readUlong(userType) ||
+        !call.in.readByteArrayView(pin) || !call.complete()) {
         return call.malformed();
     }
     return call.f().C_Login(session, userType, const_cast<CK_UTF8CHAR*>(pin.data), pin.length);

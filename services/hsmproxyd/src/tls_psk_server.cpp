@@ -26,7 +26,7 @@ std::string takeTlsErrors() {
 }  // namespace
 
 std::unique_ptr<TlsPskServer> TlsPskServer::create(PskKey key, std::string& error) {
-    SSL_CTX* context = hsmproxy::rpc_tls_psk_context(TLS_server_method());
+    SSL_CTX* context = hsmproxy::rpcTlsPskContext(TLS_server_method());
     if (context == nullptr) {
         error = "can't set up TLS-PSK: " + takeTlsErrors();
         return nullptr;

@@ -113,7 +113,7 @@ class ConnectionThreads {
     }
 
     UniqueFd wakeUp_;
-    hsmproxy::rpc_poll_gate spinGate_;
+    hsmproxy::RpcPollGate spinGate_;
     std::mutex mutex_;
     std::map<int, Entry> running_;
     std::vector<int> finished_;

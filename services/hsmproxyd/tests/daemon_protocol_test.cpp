@@ -16,7 +16,7 @@
 namespace hsmproxyd {
 namespace {
 
-using hsmproxy::rpc_message;
+using hsmproxy::RpcMessage;
 
 class RawClient {
   public:
@@ -36,19 +36,19 @@ class RawClient {
     void sendRaw(const void* data, size_t length) {
         ASSERT_EQ(static_cast<ssize_t>(length), send(socket_.get(), data, length, MSG_NOSIGNAL));
     }
-    void sendFrame(const hsmproxy::rpc_buffer& message) {
+    void sendFrame(const hsmproxy::RpcBuffer& message) {
         unsigned char header[4];
-        hsmproxy::rpc_frame_header(static_cast<std::uint32_t>(message.used()), header);
+        hsmproxy::rpcFrameHeader(static_cast<std::uint32_t>(message.used()), header);
         sendRaw(header, sizeof header);
         sendRaw(message.data(), message.used());
     }
     // False when the daemon closed the connection instead.
-    bool receive(rpc_message& response) {
+    bool receive(RpcMessage& response) {
         unsigned char header[4];
         if (recv(socket_.get(), header, sizeof header, MSG_WAITALL) != 4) {
             return false;
         }
-        const std::uint32_t length = hsmproxy::rpc_frame_length(header);
+        const std::uint32_t length = hsmproxy::rpcFrameLength(header);
         response.reset();
         response.buffer.reserve(length);
         if (recv(socket_.get(), response.buffer.data(), length, MSG_WAITALL) !=
@@ -56,7 +56,7 @@ class RawClient {
             return false;
         }
         response.buffer.extend(length);
-        return hsmproxy::rpc_message_parse(response, hsmproxy::RPC_RESPONSE);
+        return hsmproxy::rpcMessageParse(response, hsmproxy::kRpcResponse);
     }
     bool closedByPeer() {
         unsigned char byte;
@@ -68,10 +68,10 @@ class RawClient {
     bool connected_ = false;
 };
 
-CK_ULONG errorOf(rpc_message& response) {
+CK_ULONG errorOf(RpcMessage& response) {
     CK_ULONG rv = CKR_OK;
-    EXPECT_EQ(hsmproxy::RPC_CALL_ERROR, response.call_id);
-    EXPECT_TRUE(response.read_ulong(rv));
+    EXPECT_EQ(hsmproxy::kRpcCallError, response.callId);
+    EXPECT_TRUE(response.readUlong(rv));
     return rv;
 }
 
@@ -85,42 +85,41 @@ class DaemonProtocol : public ::testing::Test {
             pkcs11test::Backend::local, std::vector<std::string>{"--max-frame", "65536"});
         ASSERT_EQ("", backend_->error());
         path_ = backend_->daemon().address();
-        ASSERT_TRUE(request_.init(hsmproxy::rpc_default_allocator));
-        ASSERT_TRUE(response_.init(hsmproxy::rpc_default_allocator));
+        ASSERT_TRUE(request_.init(hsmproxy::rpcDefaultAllocator));
+        ASSERT_TRUE(response_.init(hsmproxy::rpcDefaultAllocator));
     }
 
     // The daemon still answers a fresh connection.
     void expectStillServing() {
         RawClient client(path_);
         ASSERT_TRUE(client.connected());
-        hsmproxy::rpc_message_prepare(request_, hsmproxy::RPC_CALL_C_GetInfo,
-                                      hsmproxy::RPC_REQUEST);
+        hsmproxy::rpcMessagePrepare(request_, hsmproxy::kRpcCall_C_GetInfo, hsmproxy::kRpcRequest);
         client.sendFrame(request_.buffer);
         ASSERT_TRUE(client.receive(response_));
-        EXPECT_EQ(hsmproxy::RPC_CALL_C_GetInfo, response_.call_id);
+        EXPECT_EQ(hsmproxy::kRpcCall_C_GetInfo, response_.callId);
     }
 
     std::unique_ptr<pkcs11test::Pkcs11Backend> backend_;
     std::string path_;
-    rpc_message request_;
-    rpc_message response_;
+    RpcMessage request_;
+    RpcMessage response_;
 };
 
 TEST_F(DaemonProtocol, InitializeChecksTheProtocolIdentifier) {
     RawClient client(path_);
     ASSERT_TRUE(client.connected());
-    hsmproxy::rpc_message_prepare(request_, hsmproxy::RPC_CALL_C_Initialize, hsmproxy::RPC_REQUEST);
-    request_.write_byte_array(hsmproxy::kRpcProtocolIdentifier.data(),
-                              hsmproxy::kRpcProtocolIdentifier.size());
+    hsmproxy::rpcMessagePrepare(request_, hsmproxy::kRpcCall_C_Initialize, hsmproxy::kRpcRequest);
+    request_.writeByteArray(hsmproxy::kRpcProtocolIdentifier.data(),
+                            hsmproxy::kRpcProtocolIdentifier.size());
     client.sendFrame(request_.buffer);
     ASSERT_TRUE(client.receive(response_));
-    EXPECT_EQ(hsmproxy::RPC_CALL_C_Initialize, response_.call_id);
+    EXPECT_EQ(hsmproxy::kRpcCall_C_Initialize, response_.callId);
     EXPECT_EQ(response_.parsed, response_.buffer.used());
 
     auto wrong = hsmproxy::kRpcProtocolIdentifier;
     wrong.back() = '2';
-    hsmproxy::rpc_message_prepare(request_, hsmproxy::RPC_CALL_C_Initialize, hsmproxy::RPC_REQUEST);
-    request_.write_byte_array(wrong.data(), wrong.size());
+    hsmproxy::rpcMessagePrepare(request_, hsmproxy::kRpcCall_C_Initialize, hsmproxy::kRpcRequest);
+    request_.writeByteArray(wrong.data(), wrong.size());
     client.sendFrame(request_.buffer);
     ASSERT_TRUE(client.receive(response_));
     EXPECT_EQ(CKR_DEVICE_ERROR, errorOf(response_));
@@ -151,9 +150,9 @@ TEST_F(DaemonProtocol, MalformedRequestsGetAnErrorAndTheConnectionCloses) {
         SCOPED_TRACE(c.name);
         RawClient client(path_);
         ASSERT_TRUE(client.connected());
-        hsmproxy::rpc_buffer message;
-        message.init(0, hsmproxy::rpc_default_allocator);
-        message.add_raw(c.message.data(), c.message.size());
+        hsmproxy::RpcBuffer message;
+        message.init(0, hsmproxy::rpcDefaultAllocator);
+        message.addRaw(c.message.data(), c.message.size());
         client.sendFrame(message);
         ASSERT_TRUE(client.receive(response_));
         EXPECT_EQ(CKR_DEVICE_ERROR, errorOf(response_));
@@ -186,20 +185,20 @@ TEST_F(DaemonProtocol, OversizedAndTruncatedFramesNeverTakeTheDaemonDown) {
 
 TEST_F(DaemonProtocol, AParameterThatCannotBeDecodedIsTheCallersError) {
     RawClient client(path_);
-    hsmproxy::rpc_message_prepare(request_, hsmproxy::RPC_CALL_C_DigestInit, hsmproxy::RPC_REQUEST);
-    request_.write_ulong(1);
+    hsmproxy::rpcMessagePrepare(request_, hsmproxy::kRpcCall_C_DigestInit, hsmproxy::kRpcRequest);
+    request_.writeUlong(1);
     // An RSA-PSS parameter too short for its structure is refused.
-    request_.buffer.add_uint32(CKM_RSA_PKCS_PSS);
+    request_.buffer.addUint32(CKM_RSA_PKCS_PSS);
     const unsigned char shortParameter[] = {0, 0, 0, 0, 0, 0, 0, 1};
-    request_.buffer.add_byte_array(shortParameter, sizeof shortParameter);
+    request_.buffer.addByteArray(shortParameter, sizeof shortParameter);
     client.sendFrame(request_.buffer);
     ASSERT_TRUE(client.receive(response_));
     EXPECT_EQ(CKR_MECHANISM_PARAM_INVALID, errorOf(response_));
     // The request was whole: the connection goes on.
-    hsmproxy::rpc_message_prepare(request_, hsmproxy::RPC_CALL_C_GetInfo, hsmproxy::RPC_REQUEST);
+    hsmproxy::rpcMessagePrepare(request_, hsmproxy::kRpcCall_C_GetInfo, hsmproxy::kRpcRequest);
     client.sendFrame(request_.buffer);
     ASSERT_TRUE(client.receive(response_));
-    EXPECT_EQ(hsmproxy::RPC_CALL_C_GetInfo, response_.call_id);
+    EXPECT_EQ(hsmproxy::kRpcCall_C_GetInfo, response_.callId);
 }
 
 TEST_F(DaemonProtocol, SocketIsOwnerOnlyAndGoesWithTheDaemon) {

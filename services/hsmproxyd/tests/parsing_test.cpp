@@ -101,18 +101,18 @@ TEST(PskKeyFile, FirstLineWithAColonHoldsTheKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto result = hsmproxy::parse_psk_key_text(c.text, kMaxPskLength);
+        const auto result = hsmproxy::parsePskKeyText(c.text, kMaxPskLength);
         EXPECT_EQ(c.error, result.message);
         if (c.key.empty()) {
-            EXPECT_NE(hsmproxy::psk_key_fault::none, result.fault);
+            EXPECT_NE(hsmproxy::PskKeyFault::none, result.fault);
         } else {
-            ASSERT_EQ(hsmproxy::psk_key_fault::none, result.fault);
+            ASSERT_EQ(hsmproxy::PskKeyFault::none, result.fault);
             EXPECT_EQ(c.key, result.value.key);
         }
     }
-    const auto result = hsmproxy::parse_psk_key_text(
-        "id:" + std::string(2 * (kMaxPskLength + 1), 'a'), kMaxPskLength);
-    EXPECT_NE(hsmproxy::psk_key_fault::none, result.fault);
+    const auto result =
+        hsmproxy::parsePskKeyText("id:" + std::string(2 * (kMaxPskLength + 1), 'a'), kMaxPskLength);
+    EXPECT_NE(hsmproxy::PskKeyFault::none, result.fault);
     EXPECT_EQ("too long TLS-PSK 'id' key (max 256)", result.message);
 }
 

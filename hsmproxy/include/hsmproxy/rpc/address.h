@@ -9,22 +9,22 @@
 
 namespace hsmproxy {
 
-enum class rpc_transport { local, tcp, tls };
+enum class RpcTransport { local, tcp, tls };
 
 inline constexpr std::string_view kRpcTcpPrefix = "tcp://";
 inline constexpr std::string_view kRpcTlsPrefix = "tls://";
 static_assert(kRpcTcpPrefix.size() == kRpcTlsPrefix.size());
 
-rpc_transport rpc_address_transport(std::string_view address);
+RpcTransport rpcAddressTransport(std::string_view address);
 
-struct rpc_host_port {
+struct RpcHostPort {
     std::string host;
     std::string port;
-    bool has_port = false;
-    bool bracket_unclosed = false;  // "[" without its "]": all after it is the host
+    bool hasPort = false;
+    bool bracketUnclosed = false;  // "[" without its "]": all after it is the host
 };
 
 // `rest` is the address after its prefix: "host:port", "[v6]:port" or "host" (no port).
-rpc_host_port rpc_split_host_port(std::string_view rest);
+RpcHostPort rpcSplitHostPort(std::string_view rest);
 
 }  // namespace hsmproxy

@@ -6,11 +6,11 @@
 // order. `request` and `response` are the signature letters (call_table.h); `shape` names the
 // common form of a call that both ends serve alike, `custom` one that each end writes out:
 //   handle          one `u` in, nothing out                 (C_CloseSession(session))
-//   session_handle  two `u` in, nothing out                 (C_DestroyObject(session, object))
+//   sessionHandle   two `u` in, nothing out                 (C_DestroyObject(session, object))
 //   input           session and input bytes, nothing out    (C_SignUpdate)
 //   transform       session, input bytes, output bytes      (C_Sign)
 //   output          session, output bytes                   (C_SignFinal)
-//   keyed_init      session, mechanism, key                 (C_SignInit)
+//   keyedInit       session, mechanism, key                 (C_SignInit)
 #pragma once
 
 #define HSMPROXY_RPC_CALLS(X)                               \
@@ -38,37 +38,37 @@
     X(22, C_Logout, "u", "", handle)                        \
     X(23, C_CreateObject, "uaA", "u", custom)               \
     X(24, C_CopyObject, "uuaA", "u", custom)                \
-    X(25, C_DestroyObject, "uu", "", session_handle)        \
+    X(25, C_DestroyObject, "uu", "", sessionHandle)         \
     X(26, C_GetObjectSize, "uu", "u", custom)               \
     X(27, C_GetAttributeValue, "uufA", "aAu", custom)       \
     X(28, C_SetAttributeValue, "uuaA", "", custom)          \
     X(29, C_FindObjectsInit, "uaA", "", custom)             \
     X(30, C_FindObjects, "ufu", "au", custom)               \
     X(31, C_FindObjectsFinal, "u", "", handle)              \
-    X(32, C_EncryptInit, "uMu", "", keyed_init)             \
+    X(32, C_EncryptInit, "uMu", "", keyedInit)              \
     X(33, C_Encrypt, "uayfy", "ay", transform)              \
     X(34, C_EncryptUpdate, "uayfy", "ay", transform)        \
     X(35, C_EncryptFinal, "ufy", "ay", output)              \
-    X(36, C_DecryptInit, "uMu", "", keyed_init)             \
+    X(36, C_DecryptInit, "uMu", "", keyedInit)              \
     X(37, C_Decrypt, "uayfy", "ay", transform)              \
     X(38, C_DecryptUpdate, "uayfy", "ay", transform)        \
     X(39, C_DecryptFinal, "ufy", "ay", output)              \
     X(40, C_DigestInit, "uM", "", custom)                   \
     X(41, C_Digest, "uayfy", "ay", transform)               \
     X(42, C_DigestUpdate, "uay", "", input)                 \
-    X(43, C_DigestKey, "uu", "", session_handle)            \
+    X(43, C_DigestKey, "uu", "", sessionHandle)             \
     X(44, C_DigestFinal, "ufy", "ay", output)               \
-    X(45, C_SignInit, "uMu", "", keyed_init)                \
+    X(45, C_SignInit, "uMu", "", keyedInit)                 \
     X(46, C_Sign, "uayfy", "ay", transform)                 \
     X(47, C_SignUpdate, "uay", "", input)                   \
     X(48, C_SignFinal, "ufy", "ay", output)                 \
-    X(49, C_SignRecoverInit, "uMu", "", keyed_init)         \
+    X(49, C_SignRecoverInit, "uMu", "", keyedInit)          \
     X(50, C_SignRecover, "uayfy", "ay", transform)          \
-    X(51, C_VerifyInit, "uMu", "", keyed_init)              \
+    X(51, C_VerifyInit, "uMu", "", keyedInit)               \
     X(52, C_Verify, "uayay", "", custom)                    \
     X(53, C_VerifyUpdate, "uay", "", input)                 \
     X(54, C_VerifyFinal, "uay", "", input)                  \
-    X(55, C_VerifyRecoverInit, "uMu", "", keyed_init)       \
+    X(55, C_VerifyRecoverInit, "uMu", "", keyedInit)        \
     X(56, C_VerifyRecover, "uayfy", "ay", transform)        \
     X(57, C_DigestEncryptUpdate, "uayfy", "ay", transform)  \
     X(58, C_DecryptDigestUpdate, "uayfy", "ay", transform)  \

@@ -1,4 +1,4 @@
-// rpc_call_table: the 68 calls of the protocol, one row per call id, with the signature letters
+// kRpcCallTable: the 68 calls of the protocol, one row per call id, with the signature letters
 // of the request and of a successful response ("" = no fields). Row 0, "ERROR", stands for the
 // error response (call id 0, then one `u` holding the PKCS#11 return value, never 0).
 //
@@ -15,31 +15,31 @@
 
 namespace hsmproxy {
 
-enum rpc_call_id : uint32_t {
-    RPC_CALL_ERROR = 0,
-#define HSMPROXY_RPC_CALL_ID(id, name, request, response, shape) RPC_CALL_##name = id,
+enum RpcCallId : uint32_t {
+    kRpcCallError = 0,
+#define HSMPROXY_RPC_CALL_ID(id, name, request, response, shape) kRpcCall_##name = id,
     HSMPROXY_RPC_CALLS(HSMPROXY_RPC_CALL_ID)
 #undef HSMPROXY_RPC_CALL_ID
-        RPC_CALL_MAX = RPC_CALL_C_GenerateRandom,
+        kRpcCallMax = kRpcCall_C_GenerateRandom,
 };
 
 // The common forms of call (call_list.h).
-enum class rpc_call_shape { custom, handle, session_handle, input, transform, output, keyed_init };
+enum class RpcCallShape { custom, handle, sessionHandle, input, transform, output, keyedInit };
 
-struct rpc_call {
+struct RpcCall {
     uint32_t id;
     const char* name;
     const char* request;
     const char* response;
-    rpc_call_shape shape;
+    RpcCallShape shape;
 };
 
-inline constexpr uint32_t kRpcCallCount = RPC_CALL_MAX + 1;
+inline constexpr uint32_t kRpcCallCount = kRpcCallMax + 1;
 
-inline constexpr rpc_call rpc_call_table[kRpcCallCount] = {
-    {0, "ERROR", nullptr, nullptr, rpc_call_shape::custom},
+inline constexpr RpcCall kRpcCallTable[kRpcCallCount] = {
+    {0, "ERROR", nullptr, nullptr, RpcCallShape::custom},
 #define HSMPROXY_RPC_CALL_ROW(id, name, request, response, shape) \
-    {id, #name, request, response, rpc_call_shape::shape},
+    {id, #name, request, response, RpcCallShape::shape},
     HSMPROXY_RPC_CALLS(HSMPROXY_RPC_CALL_ROW)
 #undef HSMPROXY_RPC_CALL_ROW
 };

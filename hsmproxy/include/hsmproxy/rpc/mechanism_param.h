@@ -15,30 +15,30 @@
 
 namespace hsmproxy {
 
-enum class rpc_param_form {
-    unknown,   // cannot travel
-    bytes,     // a plain byte string, e.g. an IV
-    ulong,     // one CK_ULONG (CK_MAC_GENERAL_PARAMS)
-    rsa_pss,   // u hashAlg, u mgf, u sLen
-    rsa_oaep,  // u hashAlg, u mgf, u source, ay source data
-    aes_gcm,   // ay IV, u ivBits, ay AAD, u tagBits
-    aes_ctr,   // u counterBits, 16 raw bytes of counter block
-    ecdh1,     // u kdf, ay shared data, ay public data
+enum class RpcParamForm {
+    unknown,  // cannot travel
+    bytes,    // a plain byte string, e.g. an IV
+    ulong,    // one CK_ULONG (CK_MAC_GENERAL_PARAMS)
+    rsaPss,   // u hashAlg, u mgf, u sLen
+    rsaOaep,  // u hashAlg, u mgf, u source, ay source data
+    aesGcm,   // ay IV, u ivBits, ay AAD, u tagBits
+    aesCtr,   // u counterBits, 16 raw bytes of counter block
+    ecdh1,    // u kdf, ay shared data, ay public data
 };
 
-rpc_param_form rpc_mechanism_param_form(CK_MECHANISM_TYPE type);
+RpcParamForm rpcMechanismParamForm(CK_MECHANISM_TYPE type);
 
 // Appends the encoded parameter (without the outer byte-array length) to `out`.
 // CKR_OK, CKR_MECHANISM_PARAM_INVALID, or CKR_HOST_MEMORY when `out` is in error.
-CK_RV rpc_mechanism_param_encode(const CK_MECHANISM& mechanism, rpc_buffer& out);
+CK_RV rpcMechanismParamEncode(const CK_MECHANISM& mechanism, RpcBuffer& out);
 
 // A mechanism decoded on the daemon side; it owns its parameter and everything the parameter
 // points to, so it is neither copied nor moved.
-class rpc_mechanism {
+class RpcMechanism {
   public:
-    rpc_mechanism() = default;
-    rpc_mechanism(const rpc_mechanism&) = delete;
-    rpc_mechanism& operator=(const rpc_mechanism&) = delete;
+    RpcMechanism() = default;
+    RpcMechanism(const RpcMechanism&) = delete;
+    RpcMechanism& operator=(const RpcMechanism&) = delete;
 
     // `bytes` null: no parameter. CKR_OK or CKR_MECHANISM_PARAM_INVALID.
     CK_RV decode(CK_MECHANISM_TYPE type, const unsigned char* bytes, uint64_t length);
@@ -47,7 +47,7 @@ class rpc_mechanism {
   private:
     CK_MECHANISM mechanism_{};
     union {
-        CK_ULONG ulong_value;
+        CK_ULONG ulongValue;
         CK_RSA_PKCS_PSS_PARAMS pss;
         CK_RSA_PKCS_OAEP_PARAMS oaep;
         CK_GCM_PARAMS gcm;

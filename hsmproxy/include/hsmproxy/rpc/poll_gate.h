@@ -15,13 +15,13 @@
 
 namespace hsmproxy {
 
-class rpc_poll_gate {
+class RpcPollGate {
   public:
     // Places for the online processors divided by `share`, at least one; none on a single
     // processor, which the peer needs.
-    explicit rpc_poll_gate(int share);
-    rpc_poll_gate(const rpc_poll_gate&) = delete;
-    rpc_poll_gate& operator=(const rpc_poll_gate&) = delete;
+    explicit RpcPollGate(int share);
+    RpcPollGate(const RpcPollGate&) = delete;
+    RpcPollGate& operator=(const RpcPollGate&) = delete;
 
     int places() const { return places_; }
     // True when the caller may poll; it must then call leave() once it stops.
@@ -34,11 +34,11 @@ class rpc_poll_gate {
     }
     void leave() { polling_.fetch_sub(1, std::memory_order_relaxed); }
 
-    // Counts the caller among the waiters until end_wait().
-    void begin_wait() { waiting_.fetch_add(1, std::memory_order_relaxed); }
-    void end_wait() { waiting_.fetch_sub(1, std::memory_order_relaxed); }
+    // Counts the caller among the waiters until endWait().
+    void beginWait() { waiting_.fetch_add(1, std::memory_order_relaxed); }
+    void endWait() { waiting_.fetch_sub(1, std::memory_order_relaxed); }
     // True while no more wait than the places.
-    bool few_waiting() const { return waiting_.load(std::memory_order_relaxed) <= places_; }
+    bool fewWaiting() const { return waiting_.load(std::memory_order_relaxed) <= places_; }
 
   private:
     const int places_;

@@ -21,9 +21,9 @@ inline constexpr std::uint32_t kRpcMaxFrameSize = 16u << 20;
 // array, the valid byte and the array's length.
 inline constexpr std::uint32_t kRpcByteOutputOverhead = 4 + 4 + 2 + 1 + 4;
 
-// The most output bytes one response of a frame of `frame_limit` bytes can carry.
-constexpr std::uint32_t rpc_max_output_bytes(std::uint32_t frame_limit) {
-    return frame_limit > kRpcByteOutputOverhead ? frame_limit - kRpcByteOutputOverhead : 0;
+// The most output bytes one response of a frame of `frameLimit` bytes can carry.
+constexpr std::uint32_t rpcMaxOutputBytes(std::uint32_t frameLimit) {
+    return frameLimit > kRpcByteOutputOverhead ? frameLimit - kRpcByteOutputOverhead : 0;
 }
 
 // C_GenerateRandom asks for at most this much per frame; larger requests are split.

@@ -10,30 +10,30 @@
 
 namespace hsmproxy {
 
-struct psk_key {
+struct PskKey {
     std::string identity;
     std::vector<std::uint8_t> key;
 };
 
-enum class psk_key_fault {
+enum class PskKeyFault {
     none,
-    unreadable_file,  // message: the system's error text
-    line_too_long,    // a line of 1022 characters or more ends the reading
-    no_key_line,
-    bad_hex,  // odd length, too long or not a digit; message: what to log
-    empty_key,
+    unreadableFile,  // message: the system's error text
+    lineTooLong,     // a line of 1022 characters or more ends the reading
+    noKeyLine,
+    badHex,  // odd length, too long or not a digit; message: what to log
+    emptyKey,
 };
 
-struct psk_key_result {
-    psk_key_fault fault = psk_key_fault::none;
-    psk_key value;  // the identity is set once the key line is found, the key only on success
+struct PskKeyResult {
+    PskKeyFault fault = PskKeyFault::none;
+    PskKey value;  // the identity is set once the key line is found, the key only on success
     std::string message;
 };
 
-// The key of the file's text, at most `max_key_bytes` bytes.
-psk_key_result parse_psk_key_text(std::string_view text, size_t max_key_bytes);
+// The key of the file's text, at most `maxKeyBytes` bytes.
+PskKeyResult parsePskKeyText(std::string_view text, size_t maxKeyBytes);
 
 // Reads and parses the file at `path`; its text is wiped from memory afterwards.
-psk_key_result load_psk_key_file(const char* path, size_t max_key_bytes);
+PskKeyResult loadPskKeyFile(const char* path, size_t maxKeyBytes);
 
 }  // namespace hsmproxy

@@ -10,6 +10,6 @@ namespace hsmproxy {
 
 // Drops the first `done` bytes from the parts, moving `parts` and `count` past the parts that are
 // complete.
-void rpc_advance_parts(iovec*& parts, size_t& count, size_t done);
+void rpcAdvanceParts(iovec*& parts, size_t& count, size_t done);
 
 }  // namespace hsmproxy

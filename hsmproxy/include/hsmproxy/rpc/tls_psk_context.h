@@ -8,6 +8,6 @@ namespace hsmproxy {
 
 // Loads the TLS library's error strings and makes a context for `method`
 // (TLS_client_method() or TLS_server_method()) with those settings; null on failure.
-SSL_CTX* rpc_tls_psk_context(const SSL_METHOD* method);
+SSL_CTX* rpcTlsPskContext(const SSL_METHOD* method);
 
 }  // namespace hsmproxy
