@@ -3,6 +3,9 @@
 #include "containerfixture.h"
 #include "pkcs12codec.h"
 
+#include <pkicore/signedreq.h>
+#include <pkicore/x509req.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -81,6 +84,27 @@ class LyxContainerToolTest : public ::testing::Test {
 
     std::string demoFile(const std::string& name) const { return dir_.file("demo/" + name); }
 
+    // Changes the container's keys with the library and saves the requests as <base>.rq7 and
+    // <base>_ka.rq7; the key ids of the new signature and key agreement keys.
+    static void changeKeys(const std::string& container, const std::string& password,
+                           const std::string& base, std::string& signKeyId, std::string& kaKeyId) {
+        TLyX509Csp csp;
+        ASSERT_EQ(csp.load(container, password.c_str()), 0u);
+        ASSERT_EQ(csp.beginUpdate(), 0u);
+        std::vector<unsigned char> sign(0x4000), ka(0x4000);
+        unsigned signLength = 0x4000, kaLength = 0x4000;
+        ASSERT_EQ(csp.LyX_ChangeDefaultKeysEx(0, sign.data(), &signLength, ka.data(), &kaLength),
+                  0u);
+        ASSERT_EQ(csp.endUpdate(), 0u);
+        sign.resize(signLength);
+        ka.resize(kaLength);
+        testcontainer::writeBytes(base + ".rq7", sign);
+        testcontainer::writeBytes(base + "_ka.rq7", ka);
+        ASSERT_EQ(csp.reqCount(), 2);
+        signKeyId = csp.getReqAt(0)->getKeyIDStr();
+        kaKeyId = csp.getReqAt(1)->getKeyIDStr();
+    }
+
     testpki::TempDir dir_;
     ToolRun demo_;
 };
@@ -113,23 +137,7 @@ TEST_F(LyxContainerToolTest, DemoShowKeyChangeIssueAndInstall) {
 
     // Key change with the library, the requests saved next to the container.
     std::string signKeyId, kaKeyId;
-    {
-        TLyX509Csp csp;
-        ASSERT_EQ(csp.load(due, password.c_str()), 0u);
-        ASSERT_EQ(csp.beginUpdate(), 0u);
-        std::vector<unsigned char> sign(0x4000), ka(0x4000);
-        unsigned signLength = 0x4000, kaLength = 0x4000;
-        ASSERT_EQ(csp.LyX_ChangeDefaultKeysEx(0, sign.data(), &signLength, ka.data(), &kaLength),
-                  0u);
-        ASSERT_EQ(csp.endUpdate(), 0u);
-        sign.resize(signLength);
-        ka.resize(kaLength);
-        testcontainer::writeBytes(demoFile("due.rq7"), sign);
-        testcontainer::writeBytes(demoFile("due_ka.rq7"), ka);
-        ASSERT_EQ(csp.reqCount(), 2);
-        signKeyId = csp.getReqAt(0)->getKeyIDStr();
-        kaKeyId = csp.getReqAt(1)->getKeyIDStr();
-    }
+    ASSERT_NO_FATAL_FAILURE(changeKeys(due, password, demoFile("due"), signKeyId, kaKeyId));
 
     const ToolRun issued =
         runTool("issue " + quoted(demoFile("due.rq7")) + " " + quoted(demoFile("due_ka.rq7")));
@@ -174,6 +182,63 @@ TEST_F(LyxContainerToolTest, WrongPasswordFailsWithItsCodeAndLeavesTheFile) {
     EXPECT_EQ(shown.status, 1) << shown.output;
     EXPECT_NE(shown.output.find("0xC0800201"), std::string::npos) << shown.output;
     EXPECT_EQ(testpki::readFile(due), before);
+}
+
+// The demo CA issues only for a confirmation the registration service would accept: a request
+// confirmed under another demo CA (of the same name) or naming another holder than its
+// confirming certificate is refused with its code, and nothing is written.
+TEST_F(LyxContainerToolTest, IssueRefusesAConfirmationThatDoesNotVerify) {
+    namespace fs = std::filesystem;
+    const std::string foreign = dir_.file("foreign");
+    const ToolRun foreignDemo = runTool("demo " + quoted(foreign));
+    ASSERT_EQ(foreignDemo.status, 0) << foreignDemo.output;
+    const std::string foreignDue = foreign + "/due.pfx";
+    std::string signKeyId, kaKeyId;
+    ASSERT_NO_FATAL_FAILURE(changeKeys(foreignDue, demoPassword(foreignDemo.output, foreignDue),
+                                       foreign + "/due", signKeyId, kaKeyId));
+
+    // The start holder's own key and certificate confirm a request for someone else.
+    const std::string start = demoFile("start.pfx");
+    const std::string image = testpki::readFile(start);
+    pkiapi::TLyXKeySet keys;
+    ASSERT_EQ(
+        pkiapi::decodePkcs12(image.data(), image.size(), demoPassword(demo_.output, start), keys),
+        0u);
+    const auto& holder = keys.currentOf(pkiapi::TLyXKeyPurpose::signature);
+    ASSERT_TRUE(holder && holder->certificate);
+    TLyXReqParams params;
+    params.subject = {{"CN", "Чужой Владелец"}, {"C", "UA"}};
+    TLyX509Req request;
+    ASSERT_EQ(makeX509Req(makeLyXKeyPair().get(), params, request), 0u);
+    TLyXSignedReq otherHolder;
+    ASSERT_EQ(makeSignedReq(request, holder->key.key.get(), *holder->certificate, otherHolder), 0u);
+    testcontainer::writeBytes(demoFile("other.rq7"), otherHolder.der());
+
+    const std::string caOptions = "--ca " + quoted(demoFile("demo-ca.pfx")) +
+                                  " --ca-password-file " + quoted(demoFile("demo-ca.pass")) + " ";
+    struct Case {
+        const char* name;
+        std::string request;
+        const char* code;
+        const char* cause;  // the chain's code behind the refusal, or null
+    };
+    const Case cases[] = {
+        {"confirmed under another CA", foreign + "/due.rq7", "(0xC080010F)", "(0xC0800031)"},
+        {"holder differs from the confirming certificate", demoFile("other.rq7"), "(0xC0800110)",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = runTool("issue " + caOptions + quoted(c.request));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.code), std::string::npos) << run.output;
+        if (c.cause != nullptr) {
+            EXPECT_NE(run.output.find(c.cause), std::string::npos) << run.output;
+        }
+        const std::string base = c.request.substr(0, c.request.size() - 4);
+        EXPECT_FALSE(fs::exists(base + ".crt"));
+        EXPECT_FALSE(fs::exists(base + ".p7b"));
+    }
 }
 
 TEST(LyxContainerToolUsageTest, HelpAndUnknownCommands) {

@@ -45,6 +45,10 @@ const TCodeText kCodeTexts[] = {
     {kLyXBadRequest, TR_NOOP("Запрос на сертификат повреждён")},
     {kLyXNotSigned, TR_NOOP("Объект не подписан")},
     {kLyXSignerNotFound, TR_NOOP("Сертификат подписавшего отсутствует")},
+    {kLyXConfirmerNotValid, TR_NOOP("Сертификат, подтверждающий запрос, сейчас недействителен")},
+    {kLyXConfirmerUntrusted, TR_NOOP("Сертификат, подтверждающий запрос, издан не доверенным ЦСК")},
+    {kLyXHolderMismatch,
+     TR_NOOP("Владелец запроса не совпадает с владельцем подтверждающего сертификата")},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <baselib/translation.h>
 #include "ossl_util.h"
+#include "pkicore/certchain.h"
 #include "pkicore/htmlview.h"
 #include "pkicore/lyxcodes.h"
 
@@ -24,6 +25,28 @@ const TLyX509* certificateOf(CMS_SignerInfo* signerInfo, const TLyX509List& cert
         if (CMS_SignerInfo_cert_cmp(signerInfo, certificates.at(i)->handle()) == 0)
             return certificates.at(i);
     return nullptr;
+}
+
+// The confirming certificate's path to `anchor`, judged now.
+TLyXConfirmation checkPath(const TLyX509& confirming, const TLyX509& anchor) {
+    TCXCertsChain chain;
+    chain.addCopy(confirming);
+    chain.addCopy(anchor);
+    TLyX509List roots;
+    roots.addCopy(anchor);
+    chain.setTrustedRoots(roots);
+    const TResult code = chain.verifyCert(confirming);
+    if (code == kLyXExpired || code == kLyXNotYetValid)
+        return {kLyXConfirmerNotValid, code};
+    if (isErrorCode(code))
+        return {kLyXConfirmerUntrusted, code};
+    return {};
+}
+
+bool sameHolder(const TLyX509& certificate, const TLyX509Req& request) {
+    const X509_NAME* subject = X509_get_subject_name(certificate.handle());
+    const X509_NAME* holder = X509_REQ_get_subject_name(request.handle());
+    return subject && holder && X509_NAME_cmp(subject, holder) == 0;
 }
 
 }  // namespace
@@ -100,6 +123,23 @@ TLyXConfirmedMode TLyXSignedReq::getConfirmedMode() const {
     if (!confirming)
         return lyxConfirmedNone;
     return confirming->isStart() ? lyxConfirmedStart : lyxConfirmedSelf;
+}
+
+TLyXConfirmation TLyXSignedReq::getConfirmedMode(const TLyXConfirmationTrust& trust) const {
+    const TLyX509* confirming = lastIssuer();
+    if (!confirming)
+        return {kLyXSignerNotFound};
+    if (TResult code = verifySignature(); isErrorCode(code))
+        return {code};
+    const TLyXConfirmedMode mode = getConfirmedMode();
+    const TLyX509* anchor = mode == lyxConfirmedStart ? trust.startCa : trust.ca;
+    if (!anchor || anchor->empty())
+        return {kLyXCertNotFound};
+    if (TLyXConfirmation path = checkPath(*confirming, *anchor); isErrorCode(path.code))
+        return path;
+    if (!sameHolder(*confirming, request_))
+        return {kLyXHolderMismatch};
+    return {kResultOk, kResultOk, mode};
 }
 
 TResult TLyXSignedReq::verifySignature() const {

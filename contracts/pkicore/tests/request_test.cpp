@@ -205,6 +205,73 @@ TEST_F(RequestTest, ConfirmationModeFollowsTheSigner) {
               kLyXBadParameter);
 }
 
+// The verified mode accepts a confirmation only from a certificate of the CA of its kind, valid
+// now, of the request's own holder, under signatures that verify.
+TEST_F(RequestTest, VerifiedConfirmationChecksSignaturesPathValidityAndHolder) {
+    testpki::Issued ca = testpki::makeCert({.commonName = "CA", .ca = true});
+    testpki::Issued startCa = testpki::makeCert({.commonName = "Start CA", .ca = true});
+    // Same name as the CA: only its key tells it apart.
+    testpki::Issued otherCa = testpki::makeCert({.commonName = "CA", .ca = true});
+    testpki::Issued current = testpki::makeCert({.commonName = "Holder"}, &ca);
+    testpki::Issued start = testpki::makeCert(
+        {.commonName = "Holder", .extendedKeyUsage = {LYX_OID_ROLE_ARC ".0"}}, &startCa);
+    testpki::Issued foreign = testpki::makeCert({.commonName = "Holder"}, &otherCa);
+    testpki::Issued expired =
+        testpki::makeCert({.commonName = "Holder", .notBefore = -2 * 86400, .notAfter = -60}, &ca);
+    const TLyX509 caCert = ca.lyx(), startCaCert = startCa.lyx();
+    const TLyXConfirmationTrust trust{&caCert, &startCaCert}, caOnly{&caCert, &caCert},
+        noStartCa{&caCert, nullptr};
+    pkicore::EvpPkeyPtr newKey = makeLyXKeyPair();
+
+    struct ConfirmationCase {
+        const char* name;
+        const testpki::Issued* signer;
+        const char* holder;  // the request's common name
+        bool tampered;       // a byte of the CMS signature flipped
+        TLyXConfirmationTrust trust;
+        TResult code;
+        TResult cause;
+        TLyXConfirmedMode mode;
+    };
+    const ConfirmationCase cases[] = {
+        {"self-confirmed", &current, "Holder", false, trust, kResultOk, kResultOk,
+         lyxConfirmedSelf},
+        {"start-confirmed", &start, "Holder", false, trust, kResultOk, kResultOk,
+         lyxConfirmedStart},
+        {"start certificate judged against the CA", &start, "Holder", false, caOnly,
+         kLyXConfirmerUntrusted, kLyXChainBroken, lyxConfirmedNone},
+        {"other CA of the same name", &foreign, "Holder", false, trust, kLyXConfirmerUntrusted,
+         kLyXChainBroken, lyxConfirmedNone},
+        {"other holder", &current, "Someone Else", false, trust, kLyXHolderMismatch, kResultOk,
+         lyxConfirmedNone},
+        {"expired confirming certificate", &expired, "Holder", false, trust, kLyXConfirmerNotValid,
+         kLyXExpired, lyxConfirmedNone},
+        {"broken signature", &current, "Holder", true, trust, kLyXBadSignature, kResultOk,
+         lyxConfirmedNone},
+        {"no start CA given", &start, "Holder", false, noStartCa, kLyXCertNotFound, kResultOk,
+         lyxConfirmedNone},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        TLyXReqParams params;
+        params.subject = {{"CN", entry.holder}};
+        TLyX509Req request;
+        ASSERT_EQ(makeX509Req(newKey.get(), params, request), kResultOk);
+        TLyXSignedReq made;
+        ASSERT_EQ(makeSignedReq(request, entry.signer->key.get(), entry.signer->lyx(), made),
+                  kResultOk);
+        std::vector<unsigned char> der = made.der();
+        if (entry.tampered)
+            der[der.size() - 5] ^= 0x01;
+        TLyXSignedReq decoded;
+        ASSERT_EQ(decoded.fromDER(der.data(), der.size()), kResultOk);
+        const TLyXConfirmation confirmation = decoded.getConfirmedMode(entry.trust);
+        EXPECT_EQ(confirmation.code, entry.code);
+        EXPECT_EQ(confirmation.cause, entry.cause);
+        EXPECT_EQ(confirmation.mode, entry.mode);
+    }
+}
+
 // A signed request without certificates gets them from the container's source.
 TEST_F(RequestTest, CertificatesComeFromTheSourceWhenTheRequestCarriesNone) {
     testpki::Issued current = testpki::makeCert({.commonName = "Holder"});

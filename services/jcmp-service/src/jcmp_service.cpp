@@ -58,7 +58,7 @@ TJcmpOutcome TJcmpService::receive(const std::string& body, Checked& checked) co
     }
     checked.restrictions = readRestrictions(folder_.restrictionsFile(), folder_.path());
     TLyX509 startCa;
-    TConfirmationTrust trust{&ca_.certificate, &ca_.certificate};
+    TLyXConfirmationTrust trust{&ca_.certificate, &ca_.certificate};
     if (!checked.restrictions.startCaFile.empty()) {
         if (isErrorCode(startCa.loadFromFile(checked.restrictions.startCaFile))) {
             return {kJcmpInternal,

@@ -2,7 +2,6 @@
 
 #include "console.h"
 
-#include <pkicore/certchain.h>
 #include <pkicore/lyxcodes.h>
 
 #include <baselib/messages.h>
@@ -13,35 +12,29 @@ TJcmpOutcome refused(const std::string& message) {
     return {kJcmpForbidden, message};
 }
 
-bool sameHolder(const TLyX509& certificate, const TLyX509Req& request) {
-    const X509_NAME* subject = X509_get_subject_name(certificate.handle());
-    const X509_NAME* holder = X509_REQ_get_subject_name(request.handle());
-    return subject && holder && X509_NAME_cmp(subject, holder) == 0;
-}
-
-TJcmpOutcome checkConfirmingCertificate(const TLyX509& confirming, const TLyX509* anchor) {
-    if (anchor == nullptr || anchor->empty()) {
-        return {kJcmpInternal,
-                formatText(TR_NOOP("Сертификат ЦСК для проверки запроса недоступен"))};
+// The reply to a confirmation that does not verify.
+TJcmpOutcome refusedConfirmation(const TLyXConfirmation& confirmation) {
+    switch (confirmation.code) {
+        case kLyXSignerNotFound:
+            return refused(
+                formatText(TR_NOOP("Запрос не содержит подтверждающего его сертификата")));
+        case kLyXCertNotFound:
+            return {kJcmpInternal,
+                    formatText(TR_NOOP("Сертификат ЦСК для проверки запроса недоступен"))};
+        case kLyXConfirmerNotValid:
+            return refused(
+                formatText(TR_NOOP("Сертификат, подтверждающий запрос, сейчас недействителен: %s"),
+                           BLIB_GetTextMessage(confirmation.cause).c_str()));
+        case kLyXConfirmerUntrusted:
+            return refused(formatText(
+                TR_NOOP("Сертификат, подтверждающий запрос, издан не доверенным ЦСК: %s"),
+                BLIB_GetTextMessage(confirmation.cause).c_str()));
+        case kLyXHolderMismatch:
+            return refused(formatText(
+                TR_NOOP("Владелец запроса не совпадает с владельцем подтверждающего сертификата")));
+        default:
+            return refused(formatText(TR_NOOP("Подпись запроса на сертификат не подтверждается")));
     }
-    TCXCertsChain chain;
-    chain.addCopy(confirming);
-    chain.addCopy(*anchor);
-    TLyX509List roots;
-    roots.addCopy(*anchor);
-    chain.setTrustedRoots(roots);
-    const TResult code = chain.verifyCert(confirming);
-    if (code == kLyXExpired || code == kLyXNotYetValid) {
-        return refused(
-            formatText(TR_NOOP("Сертификат, подтверждающий запрос, сейчас недействителен: %s"),
-                       BLIB_GetTextMessage(code).c_str()));
-    }
-    if (isErrorCode(code)) {
-        return refused(
-            formatText(TR_NOOP("Сертификат, подтверждающий запрос, издан не доверенным ЦСК: %s"),
-                       BLIB_GetTextMessage(code).c_str()));
-    }
-    return {};
 }
 
 }  // namespace
@@ -69,7 +62,7 @@ TResult decodeStoredRequest(int objectClass, const std::vector<unsigned char>& d
 }
 
 TJcmpOutcome checkReceivedRequest(int type, const std::vector<unsigned char>& der,
-                                  const TConfirmationTrust& trust,
+                                  const TLyXConfirmationTrust& trust,
                                   const TIssuingRestrictions& restrictions, TReceivedRequest& out) {
     if (type != kJcmpTypeSignedRequest && type != kJcmpTypeBareRequest) {
         return {kJcmpUnsupportedType,
@@ -79,23 +72,9 @@ TJcmpOutcome checkReceivedRequest(int type, const std::vector<unsigned char>& de
         return {kJcmpBadRequest, formatText(TR_NOOP("Объект не является запросом на сертификат"))};
     }
     if (type == kJcmpTypeSignedRequest) {
-        if (isErrorCode(out.signedRequest.verifySignature())) {
-            return refused(formatText(TR_NOOP("Подпись запроса на сертификат не подтверждается")));
-        }
-        const TLyX509* confirming = out.signedRequest.lastIssuer();
-        if (confirming == nullptr) {
-            return refused(
-                formatText(TR_NOOP("Запрос не содержит подтверждающего его сертификата")));
-        }
-        const TLyX509* anchor =
-            out.confirmation == lyxConfirmedStart ? trust.startCa : trust.serviceCa;
-        if (TJcmpOutcome outcome = checkConfirmingCertificate(*confirming, anchor);
-            isErrorCode(outcome.code)) {
-            return outcome;
-        }
-        if (!sameHolder(*confirming, out.request)) {
-            return refused(formatText(
-                TR_NOOP("Владелец запроса не совпадает с владельцем подтверждающего сертификата")));
+        if (const TLyXConfirmation confirmation = out.signedRequest.getConfirmedMode(trust);
+            isErrorCode(confirmation.code)) {
+            return refusedConfirmation(confirmation);
         }
     } else if (!out.request.verifySelf()) {
         return refused(formatText(TR_NOOP("Подпись запроса на сертификат не подтверждается")));

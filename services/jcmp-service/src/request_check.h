@@ -23,16 +23,10 @@ struct TReceivedRequest {
     std::string id;  // the key identifier, as the holder's container names the request
 };
 
-// What a confirming certificate must chain to.
-struct TConfirmationTrust {
-    const TLyX509* serviceCa = nullptr;  // for requests confirmed by the holder's own key
-    const TLyX509* startCa = nullptr;    // for requests confirmed by a start certificate
-};
-
 // Decodes the DER of a type and checks it as described above; an early change is refused
 // unless the restrictions accept it.
 TJcmpOutcome checkReceivedRequest(int type, const std::vector<unsigned char>& der,
-                                  const TConfirmationTrust& trust,
+                                  const TLyXConfirmationTrust& trust,
                                   const TIssuingRestrictions& restrictions, TReceivedRequest& out);
 
 // Decodes a stored request (no checks: they were made when it came).

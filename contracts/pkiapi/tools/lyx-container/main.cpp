@@ -44,9 +44,16 @@ void say(const char* russianFormat, ...) {
     va_end(args);
 }
 
-void complain(const char* russianFormat, const std::string& what, TResult code) {
+// Prints the message, the code's text and, when given, the code of its cause.
+void complain(const char* russianFormat, const std::string& what, TResult code,
+              TResult cause = kResultOk) {
     std::fprintf(stderr, vdnTranslateString(russianFormat), what.c_str());
-    std::fprintf(stderr, ": %s (0x%08X)\n", BLIB_GetTextMessage(code).c_str(), code);
+    std::fprintf(stderr, ": %s (0x%08X)", BLIB_GetTextMessage(code).c_str(), code);
+    if (isErrorCode(cause)) {
+        std::fprintf(stderr, vdnTranslateString("; причина: %s (0x%08X)"),
+                     BLIB_GetTextMessage(cause).c_str(), cause);
+    }
+    std::fputc('\n', stderr);
 }
 
 void printHelp() {
@@ -158,7 +165,9 @@ int runShow(const std::vector<std::string>& args) {
     return 0;
 }
 
-TResult issueOne(const TDemoCa& ca, const std::string& requestPath) {
+// Issues only for a confirmation the registration service would accept: the demo CA stands for
+// both the CA and the start CA. `cause` receives the reason behind a refused confirmation.
+TResult issueOne(const TDemoCa& ca, const std::string& requestPath, TResult& cause) {
     std::string der;
     if (isErrorCode(readRegularFile(requestPath, der))) {
         return kLyXFileRead;
@@ -167,8 +176,11 @@ TResult issueOne(const TDemoCa& ca, const std::string& requestPath) {
     if (TResult code = request.fromDER(der.data(), der.size()); isErrorCode(code)) {
         return code;
     }
-    if (TResult code = request.verifySignature(); isErrorCode(code)) {
-        return code;
+    const TLyXConfirmation confirmation =
+        request.getConfirmedMode(TLyXConfirmationTrust{&ca.certificate, &ca.certificate});
+    if (isErrorCode(confirmation.code)) {
+        cause = confirmation.cause;
+        return confirmation.code;
     }
     const TDemoCertSpec spec = certSpecForRequest(request.request());
     TLyX509 issued;
@@ -222,8 +234,9 @@ int runIssue(const std::vector<std::string>& args) {
             ++failures;
             continue;
         }
-        if (code = issueOne(loaded, request); isErrorCode(code)) {
-            complain("Ошибка выпуска сертификата на запрос \"%s\"", request, code);
+        TResult cause = kResultOk;
+        if (code = issueOne(loaded, request, cause); isErrorCode(code)) {
+            complain("Ошибка выпуска сертификата на запрос \"%s\"", request, code, cause);
             ++failures;
         }
     }

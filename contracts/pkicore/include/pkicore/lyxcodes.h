@@ -51,6 +51,12 @@ constexpr TResult kLyXCryptoFailure = 0xC080010Au;  // making a key, request or 
 constexpr TResult kLyXBadRequest = 0xC080010Bu;  // a request's own signature or content is invalid
 constexpr TResult kLyXNotSigned = 0xC080010Cu;   // a signed object carries no signer
 constexpr TResult kLyXSignerNotFound = 0xC080010Du;  // the certificate of a signer is not at hand
+constexpr TResult kLyXConfirmerNotValid =
+    0xC080010Eu;  // a request's confirming certificate is not valid now
+constexpr TResult kLyXConfirmerUntrusted =
+    0xC080010Fu;  // a request's confirming certificate does not chain to the CA of its kind
+constexpr TResult kLyXHolderMismatch =
+    0xC0800110u;  // a request names another holder than its confirming certificate
 
 // Text of one of the codes above, translated; empty for codes this library does not own.
 std::string pkicoreCodeText(TResult code);

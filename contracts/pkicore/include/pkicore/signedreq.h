@@ -13,6 +13,26 @@ enum TLyXConfirmedMode : int {
         2,  // signed with the holder's current key (its certificate is not a start one)
 };
 
+// What the certificate confirming a request must chain to, by the kind of confirmation.
+struct TLyXConfirmationTrust {
+    const TLyX509* ca = nullptr;       // for a request confirmed by the holder's current key
+    const TLyX509* startCa = nullptr;  // for a request confirmed by a start certificate
+};
+
+// A verified confirmation: code 0 and the mode, or why the confirmation is not accepted:
+//   kLyXSignerNotFound      no confirming certificate at hand;
+//   kLyXBadSignature, kLyXBadRequest, kLyXNoDer, kLyXCryptoFailure   as verifySignature;
+//   kLyXCertNotFound        the CA this kind of confirmation must come from is not given;
+//   kLyXConfirmerNotValid   the confirming certificate is not valid now (cause: kLyXExpired or
+//                           kLyXNotYetValid);
+//   kLyXConfirmerUntrusted  it does not chain to that CA (cause: the chain's code);
+//   kLyXHolderMismatch      the request names another holder than the confirming certificate.
+struct TLyXConfirmation {
+    TResult code = kResultOk;
+    TResult cause = kResultOk;
+    TLyXConfirmedMode mode = lyxConfirmedNone;
+};
+
 class TLyXSignedReq : public TLyXNPkcs7 {
   public:
     TLyXSignedReq();
@@ -37,7 +57,12 @@ class TLyXSignedReq : public TLyXNPkcs7 {
     int signerCount() const override;
     const TLyX509* signer(int index) const override;
 
+    // The mode as the signer's certificate tells it, unchecked: for callers that only show or
+    // sort requests already checked.
     TLyXConfirmedMode getConfirmedMode() const;
+    // The mode once the confirmation is verified: the signatures, the confirming certificate's
+    // path to the CA of its kind, its validity now and the holder's name.
+    TLyXConfirmation getConfirmedMode(const TLyXConfirmationTrust& trust) const;
     bool confirmedByStart() const { return getConfirmedMode() == lyxConfirmedStart; }
     bool confirmedBySelf() const { return getConfirmedMode() == lyxConfirmedSelf; }
     bool isPretermChanged() const { return request_.isPretermChanged(); }
