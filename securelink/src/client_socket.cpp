@@ -124,6 +124,7 @@ TResult TCClientSocket::resolveAndConnect(int fd, const char* host, std::uint16_
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
         return wsaError();
     }
+    sendWithoutDelay(fd);
     if (dottedQuad && hostDetection()) {
         char name[NI_MAXHOST];
         if (::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), sizeof peer, name, sizeof name,

@@ -39,7 +39,10 @@ TResult TLyExtServer::initialize(const char* service, const char* host) {
     if (!socketServer_) {
         return kSrvErrServerNotLoaded;
     }
-    KSStartSockets();
+    if (!socketsStarted_) {
+        KSStartSockets();
+        socketsStarted_ = true;
+    }
     const TResult bound = socketServer_->initialize(service, host);
     if (isErrorCode(bound)) {
         return bound;
@@ -61,7 +64,10 @@ void TLyExtServer::shutDown() {
     setSocketsServer(nullptr);
     socketServer_.reset();
     runMutex_.reset();
-    KSDoneSockets();
+    if (socketsStarted_) {
+        KSDoneSockets();
+        socketsStarted_ = false;
+    }
 }
 
 std::uint16_t TLyExtServer::port() const {

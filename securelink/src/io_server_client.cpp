@@ -221,10 +221,7 @@ TResult TCSIOServerClient::processRead() {
 
 TResult TCSIOServerClient::processWrite(bool& finalWritten) {
     finalWritten = false;
-    if (const std::optional<TResult> writable = waitReady(POLLOUT, kSocketWaitMs);
-        writable && isErrorCode(*writable)) {
-        return *writable;
-    }
+    // No readiness wait first: the write itself is bounded and reports a broken connection.
     std::unique_ptr<TCVerdanSocketQuery> answer;
     while (answers_.pop(answer)) {
         const bool intermediate = answer->data()->control.kind() == kQueryKindIntermediate;

@@ -35,8 +35,15 @@ TCSIOSocketsServer::TCSIOSocketsServer() : trash_(std::make_unique<TCServerClien
 
 TCSIOSocketsServer::~TCSIOSocketsServer() {
     stop(kStopTimeoutMs);
-    trash_->stop();
     requests_.clear();
+}
+
+bool TCSIOSocketsServer::stop(unsigned timeoutMs) {
+    const bool stopped = TCSServerSocket::stop(timeoutMs);
+    // The accept thread has handed every connection to the trash; its stop joins their threads,
+    // which would otherwise still reach this server while it is being destroyed.
+    trash_->stop();
+    return stopped;
 }
 
 TCString TCSIOSocketsServer::getDebugName() const {

@@ -144,6 +144,7 @@ std::unique_ptr<TCServerClientSocket> TCSServerSocket::acceptConnection(TResult&
         }
         return nullptr;
     }
+    sendWithoutDelay(fd);
     const auto* quad = reinterpret_cast<const std::uint8_t*>(&peer.sin_addr.s_addr);
     const TCString address = tcs::format("%d.%d.%d.%d", quad[0], quad[1], quad[2], quad[3]);
     TCString hostName = "Host detection disabled";

@@ -7,8 +7,9 @@
 
 namespace {
 
-// Set before connections are made and read by every connection's thread.
-std::atomic<bool> socketsStarted{false};
+// The starts not yet undone: every user of the layer (the library itself, each server) holds
+// one, so that one of them stopping leaves the others working.
+std::atomic<int> socketsStarts{0};
 std::atomic<int> dataTimeOutMs{kDefaultDataTimeOutMs};
 std::atomic<long> clientCheckTimeoutSeconds{0};
 
@@ -17,17 +18,19 @@ std::atomic<long> clientCheckTimeoutSeconds{0};
 TResult KSStartSockets() {
     // POSIX sockets need no start-up; writes use MSG_NOSIGNAL, so a closed peer never raises
     // SIGPIPE in the caller's process.
-    socketsStarted.store(true);
+    socketsStarts.fetch_add(1);
     return kResultOk;
 }
 
 TResult KSDoneSockets() {
-    socketsStarted.store(false);
+    int starts = socketsStarts.load();
+    while (starts > 0 && !socketsStarts.compare_exchange_weak(starts, starts - 1)) {
+    }
     return kResultOk;
 }
 
 bool KSSocketsStarted() {
-    return socketsStarted.load();
+    return socketsStarts.load() > 0;
 }
 
 int KSGetDataTimeOut() {

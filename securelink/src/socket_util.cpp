@@ -2,6 +2,8 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 
@@ -21,6 +23,11 @@ SocketReadiness waitSocket(int socket, short events, int timeoutMs) {
             return SocketReadiness::failed;
         }
     }
+}
+
+void sendWithoutDelay(int socket) {
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 // The port of a "tcp" service name, else of a decimal number; false for neither.

@@ -19,10 +19,7 @@ namespace {
 
 class ClientSocketLoopback : public ::testing::Test {
   protected:
-    void TearDown() override {
-        KSSetDataTimeOut(kDefaultDataTimeOutMs);
-        KSStartSockets();
-    }
+    void TearDown() override { KSSetDataTimeOut(kDefaultDataTimeOutMs); }
 
     // A client connected to the listener, and the listener's end of the connection.
     ScopedFd connectClient(TCClientSocket& client) {
@@ -232,9 +229,22 @@ TEST_F(ClientSocketLoopback, PreconditionsComeFirst) {
     EXPECT_EQ(kSrvErrBadHandle, client.waitForDataTime(10));
     EXPECT_EQ(kSrvErrBadHandle, client.streamableWrite("x", 1, 10));
     ScopedFd peer = connectClient(client);
+    // Starts are counted: one undone leaves the library's own start in force.
+    KSStartSockets();
     KSDoneSockets();
+    EXPECT_EQ(kSrvErrWaitTimeout, client.waitForDataTime(10));
+    int undone = 0;
+    for (; KSSocketsStarted(); ++undone) {
+        KSDoneSockets();
+    }
     EXPECT_EQ(kSrvErrSocketsInit, client.waitForDataTime(10));
     EXPECT_EQ(kSrvErrSocketsInit, client.connect("127.0.0.1", listener.service().c_str()));
+    KSDoneSockets();  // never below none
+    KSStartSockets();
+    EXPECT_TRUE(KSSocketsStarted());
+    for (; undone > 1; --undone) {
+        KSStartSockets();
+    }
 }
 
 TEST_F(ClientSocketLoopback, WriteFailureBreaksTheConnection) {

@@ -401,4 +401,20 @@ TEST_F(SessionTest, AClientKilledMidFrameLeavesTheServerServingOthers) {
     EXPECT_EQ("остальные обслуживаются", echoed);
 }
 
+TEST_F(SessionTest, AServerShutDownLeavesAnotherServerOfTheProcessServing) {
+    RunningServer kept(pki().server);
+    TestClient client(pki().alice);
+    ASSERT_EQ(kResultOk, client.connect(0, kept.address().c_str()));
+    TestClient other(pki().bob);
+    {
+        RunningServer stopped(pki().server);
+        ASSERT_EQ(kResultOk, other.connect(0, stopped.address().c_str()));
+    }  // shut down with its client still connected
+    std::string echoed;
+    EXPECT_EQ(kResultOk, client.echo("ещё обслуживается", echoed));
+    EXPECT_EQ("ещё обслуживается", echoed);
+    TestClient late(pki().bob);
+    EXPECT_EQ(kResultOk, late.connect(0, kept.address().c_str()));
+}
+
 }  // namespace

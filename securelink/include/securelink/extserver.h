@@ -248,6 +248,9 @@ class SECURELINK_EXPORT TCSIOSocketsServer : public TCSServerSocket {
         __attribute__((format(printf, 3, 4)));
 
     TCString getDebugName() const override;  // "SocketServer_%X"
+    // The accept thread, then every connection's thread through the trash: when it returns no
+    // thread of this server is left that could still call into it.
+    bool stop(unsigned timeoutMs) override;
     std::unique_ptr<TCServerClientSocket> newClient() override;
     // The base's login, start and insertion, then the login answer on this thread.
     TCServerClientSocket* addClient(std::unique_ptr<TCServerClientSocket> client,
@@ -390,7 +393,7 @@ class SECURELINK_EXPORT TLyExtServer : public TCBaseMessagesServer {
     // Binds the listening socket at service ("0": a free port) on host (every local address
     // without one) and creates the run mutex.
     virtual TResult initialize(const char* service, const char* host = nullptr);
-    // stop, the sockets server destroyed, the sockets layer stopped.
+    // stop, the sockets server destroyed, the sockets layer's start of initialize undone.
     virtual void shutDown();
     // The application's handler of a data query (inBuf / outBuf, on the message thread): its
     // return value is the answer's result; status becomes the dispatch's result. The default
@@ -446,6 +449,8 @@ class SECURELINK_EXPORT TLyExtServer : public TCBaseMessagesServer {
     TCSBaseKey pubKeyCache_;
     TLyX509Csp csp_;
     std::unique_ptr<TCAMutex> runMutex_;
+    // initialize started the sockets layer; shutDown undoes that one start.
+    bool socketsStarted_ = false;
     TCCAStream inStream_;
     TCCAStream outStream_;
 };

@@ -12,7 +12,9 @@ constexpr int kTransferSlices = 30000;
 // must hold kMaxAddressLength + 1 bytes.
 constexpr unsigned kMaxAddressLength = 259;
 
-// Starts the sockets layer once (done at library load); 0 or kSrvErrSocketsInit.
+// Starts the sockets layer (the library does so once when it is loaded); 0 or
+// kSrvErrSocketsInit. Starts are counted: KSDoneSockets undoes one of them, and the layer stops
+// when every start is undone.
 SECURELINK_EXPORT TResult KSStartSockets();
 SECURELINK_EXPORT TResult KSDoneSockets();
 SECURELINK_EXPORT bool KSSocketsStarted();
