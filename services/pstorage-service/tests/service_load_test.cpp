@@ -13,9 +13,9 @@
 
 namespace {
 
-// Kept small enough for a Debug and an ASan build to finish well within a minute.
+// As many as the service is asked to carry; a Debug build takes seconds, ASan about 20.
 constexpr int kConcurrentClients = 200;
-constexpr int kQueriesPerClient = 500;
+constexpr int kQueriesPerClient = 1000;
 
 std::string payloadOf(int client, int round) {
     std::string payload = "client " + std::to_string(client) + " round " + std::to_string(round);
