@@ -2,8 +2,6 @@
 //                 [--revision N]
 // Serves sessions until SIGTERM (or SIGINT); the certificates given with --trust verify the
 // clients. Prints "securelink-echo: ready on HOST:PORT" once it accepts connections.
-#include <signal.h>
-
 #include <cstdio>
 #include <string>
 
@@ -12,6 +10,8 @@
 
 #include "echo_server.h"
 #include "securelink/settings.h"
+#include "servicebase/servicerun.h"
+#include "servicebase/termination.h"
 #include "service_files.h"
 #include "service_options.h"
 
@@ -29,17 +29,6 @@ int fail(const char* russianFormat, const std::string& what, TResult code) {
     std::fprintf(stderr, vdnTranslateString(russianFormat), what.c_str());
     std::fprintf(stderr, ": %s (0x%08X)\n", BLIB_GetTextMessage(code).c_str(), code);
     return 1;
-}
-
-// Termination requests are taken by sigwait on the main thread: every thread made later
-// inherits the blocked mask.
-sigset_t blockTermination() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    return set;
 }
 
 }  // namespace
@@ -75,7 +64,7 @@ int main(int argc, char** argv) {
             return fail(TR_NOOP("Не удалось загрузить сертификат \"%s\""), certificate, code);
         }
     }
-    const sigset_t termination = blockTermination();
+    blockTerminationSignals();
     TCEchoServer server;
     const std::string container = options.value("--container");
     if (TResult code = loadContainer(server.csp(), container, options.value("--password-file"));
@@ -85,14 +74,9 @@ int main(int argc, char** argv) {
     if (TResult code = server.initialize(port, host); isErrorCode(code)) {
         return fail(TR_NOOP("Не удалось открыть порт \"%s\""), options.value("--listen"), code);
     }
-    if (TResult code = server.start(); isErrorCode(code)) {
+    if (TResult code = serveUntilTerminated("securelink-echo", server, host); isErrorCode(code)) {
         return fail(TR_NOOP("Не удалось запустить сервер на \"%s\""), options.value("--listen"),
                     code);
     }
-    std::printf("securelink-echo: ready on %s:%u\n", host, static_cast<unsigned>(server.port()));
-    std::fflush(stdout);
-    int received = 0;
-    sigwait(&termination, &received);
-    server.shutDown();
     return 0;
 }
