@@ -10,10 +10,10 @@
 
 #include "echo_server.h"
 #include "securelink/settings.h"
-#include "servicebase/servicerun.h"
-#include "servicebase/termination.h"
 #include "service_files.h"
 #include "service_options.h"
+#include "servicebase/servicerun.h"
+#include "servicebase/termination.h"
 
 namespace {
 
