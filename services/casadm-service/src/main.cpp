@@ -103,18 +103,5 @@ int main(int argc, char** argv) {
     }
     TCBaseMessagesServer::setServerRevision(static_cast<std::uint16_t>(revision));
     TCasAdmServer server(store, ca);
-    if (const TResult loaded = loadContainer(server.csp(), options.value("--container"),
-                                             options.value("--password-file"));
-        isErrorCode(loaded)) {
-        return failStartup(kName, vdnTranslateString("контейнер сервера не загружен"), loaded);
-    }
-    const std::string port = options.value("--port", kCasDefaultService);
-    if (const TResult bound = server.initialize(port.c_str()); isErrorCode(bound)) {
-        return failStartup(kName, vdnTranslateString("порт не открыт"), bound);
-    }
-    if (const TResult served = serveUntilTerminated(kName, server, "0.0.0.0");
-        isErrorCode(served)) {
-        return failStartup(kName, vdnTranslateString("сервер не запущен"), served);
-    }
-    return 0;
+    return runService(kName, server, options, kCasDefaultService, "0.0.0.0");
 }

@@ -10,7 +10,6 @@
 #include <securelink/pstoragecodes.h>
 #include <securelink/runserver.h>
 
-#include <service_files.h>
 #include <service_options.h>
 #include <servicebase/servicerun.h>
 #include <servicebase/termination.h>
@@ -65,18 +64,5 @@ int main(int argc, char** argv) {
             kName, vdnTranslateString("база данных не открыта") + (": " + store.errorText()));
     }
     TPStorageServer server(store, clientCertificate);
-    if (const TResult loaded = loadContainer(server.csp(), options.value("--container"),
-                                             options.value("--password-file"));
-        isErrorCode(loaded)) {
-        return failStartup(kName, vdnTranslateString("контейнер сервера не загружен"), loaded);
-    }
-    const std::string port = options.value("--port", kPstDefaultService);
-    if (const TResult bound = server.initialize(port.c_str()); isErrorCode(bound)) {
-        return failStartup(kName, vdnTranslateString("порт не открыт"), bound);
-    }
-    if (const TResult served = serveUntilTerminated(kName, server, "127.0.0.1");
-        isErrorCode(served)) {
-        return failStartup(kName, vdnTranslateString("сервер не запущен"), served);
-    }
-    return 0;
+    return runService(kName, server, options, kPstDefaultService, "127.0.0.1");
 }

@@ -3,9 +3,12 @@
 #include <cstdio>
 
 #include <baselib/messages.h>
+#include <baselib/translation.h>
 
 #include <securelink/extserver.h>
 
+#include "service_files.h"
+#include "service_options.h"
 #include "servicebase/termination.h"
 
 TResult serveUntilTerminated(const char* name, TLyExtServer& server, const char* host) {
@@ -17,6 +20,23 @@ TResult serveUntilTerminated(const char* name, TLyExtServer& server, const char*
     waitForTermination();
     server.shutDown();
     return kResultOk;
+}
+
+int runService(const char* name, TLyExtServer& server, const TCServiceOptions& options,
+               const char* defaultPort, const char* host) {
+    if (const TResult loaded = loadContainer(server.csp(), options.value("--container"),
+                                             options.value("--password-file"));
+        isErrorCode(loaded)) {
+        return failStartup(name, vdnTranslateString("контейнер сервера не загружен"), loaded);
+    }
+    const std::string port = options.value("--port", defaultPort);
+    if (const TResult bound = server.initialize(port.c_str()); isErrorCode(bound)) {
+        return failStartup(name, vdnTranslateString("порт не открыт"), bound);
+    }
+    if (const TResult served = serveUntilTerminated(name, server, host); isErrorCode(served)) {
+        return failStartup(name, vdnTranslateString("сервер не запущен"), served);
+    }
+    return 0;
 }
 
 int failStartup(const char* name, const std::string& message) {
