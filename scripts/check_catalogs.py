@@ -8,6 +8,9 @@ them). A text counts as translated in a language when some catalog of that langu
 non-empty, non-fuzzy entry for it. Test, benchmark and fuzz sources are not scanned: their texts
 are never shown.
 
+With --qt-translations, Qt's own catalogs (qtbase_<lang>.qm) must be in that folder for every
+language the windows load them for.
+
 Every gap is printed; the exit status is 1 only when a gap lies under one of the --enforce
 folders (modules whose catalogs are expected to be complete), 0 otherwise.
 """
@@ -21,6 +24,8 @@ SCANNED_FOLDERS = ("contracts", "keywizard", "securelink", "services")
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".cxx"}
 SKIPPED_PARTS = {"tests", "bench", "fuzz", "build"}
 REQUIRED_LANGUAGES = ("uk", "en")
+# The languages whose Qt texts (file and print dialogs, standard buttons) come from Qt's catalogs.
+QT_LANGUAGES = ("uk", "ru")
 MARKERS = ("vdnTranslateStringW", "vdnTranslateStringAS", "vdnTranslateStringUN",
            "vdnTranslateString", "TR_NOOP")
 
@@ -175,6 +180,8 @@ def main():
                         help="folder of the .po files (default: <root>/translations)")
     parser.add_argument("--enforce", nargs="*", default=[],
                         help="folders (relative to the root) whose gaps make the check fail")
+    parser.add_argument("--qt-translations", type=pathlib.Path, default=None,
+                        help="Qt's translation folder, checked for the qtbase catalogs")
     args = parser.parse_args()
 
     root = args.root.resolve()
@@ -194,6 +201,12 @@ def main():
             print(f"{rel}:{line}: {kind}: no {', '.join(missing)} entry for {text!r}")
     print(f"check_catalogs: {gaps} text(s) without a full set of translations, "
           f"{failures} in enforced folders ({', '.join(args.enforce) or 'none'})")
+    if args.qt_translations is not None:
+        for lang in QT_LANGUAGES:
+            catalog = args.qt_translations / f"qtbase_{lang}.qm"
+            if not catalog.is_file():
+                failures += 1
+                print(f"{catalog}: error: Qt's own texts have no {lang} catalog")
     return 1 if failures else 0
 
 

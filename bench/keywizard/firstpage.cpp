@@ -1,7 +1,9 @@
 #include "firstpage.h"
 
+#include <sys/resource.h>
 #include <QApplication>
 #include <QTextBrowser>
+
 #include <cstdio>
 
 namespace {
@@ -17,7 +19,10 @@ class FirstPageProbe : public QObject {
             if (browser != nullptr && watched == browser->viewport() &&
                 !browser->document()->isEmpty()) {
                 done_ = true;
-                std::puts("shown");
+                // The peak memory so far, in kB: what the first page has cost.
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                std::printf("shown %ld\n", usage.ru_maxrss);
                 std::fflush(stdout);
                 QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
             }

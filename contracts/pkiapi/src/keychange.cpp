@@ -42,12 +42,12 @@ std::vector<std::pair<std::string, std::string>> subjectOf(const TLyX509& certif
     return subject;
 }
 
-// The keys fall due by the end of validity of the certificates that decide.
-TResult checkDue(const TLyXKeySet& keys, int windowDays, bool checkAll, TLyNDefKeysChkInfo& info) {
+// The keys fall due by the end of validity of the certificates that decide, judged at `now`.
+TResult checkDue(const TLyXKeySet& keys, int windowDays, bool checkAll, std::time_t now,
+                 TLyNDefKeysChkInfo& info) {
     info = {};
     const auto& signature = keys.currentOf(TLyXKeyPurpose::signature);
     const TLyX509* deciding = nullptr;
-    const std::time_t now = std::time(nullptr);
     const std::time_t window = static_cast<std::time_t>(windowDays) * kSecondsPerDay;
     std::uint32_t dueMask = 0;
     for (TLyXKeyPurpose purpose : pkiapi::kKeyPurposes) {
@@ -80,7 +80,7 @@ TResult checkDue(const TLyXKeySet& keys, int windowDays, bool checkAll, TLyNDefK
     if (dueMask & kLyXChangeSignature) {
         dueMask |= kLyXChangeNonRepudiation;
     }
-    if (deciding->isExpired_l(0) == kLyXExpired) {
+    if (deciding->isExpired_l(now) == kLyXExpired) {
         info.changeMask = dueMask;
         info.status = kLyXExpired;
     } else if (dueMask != 0) {
@@ -162,11 +162,16 @@ TResult makeConfirmedRequest(pkiapi::TLyXStorage& storage, const pkiapi::TLyXKey
 }  // namespace
 
 TResult TLyX509Csp::LyX_NeedChangeDefaultKeys(int windowDays, TLyNDefKeysChkInfo* info) {
+    return LyX_NeedChangeDefaultKeys(windowDays, info, std::time(nullptr));
+}
+
+TResult TLyX509Csp::LyX_NeedChangeDefaultKeys(int windowDays, TLyNDefKeysChkInfo* info,
+                                              std::time_t at) {
     if (empty()) {
         return kLyXNoContainer;
     }
     TLyNDefKeysChkInfo found;
-    TResult code = checkDue(context_.state().keys, windowDays, true, found);
+    TResult code = checkDue(context_.state().keys, windowDays, true, at, found);
     if (info != nullptr) {
         *info = found;
     }
@@ -178,7 +183,8 @@ TResult LyX_NeedChangeCtxKeys(TLyX509Csp* container, bool checkAll) {
         return kLyXNoContainer;
     }
     TLyNDefKeysChkInfo info;
-    return checkDue(container->container()->state().keys, kDefaultWindowDays, checkAll, info);
+    return checkDue(container->container()->state().keys, kDefaultWindowDays, checkAll,
+                    std::time(nullptr), info);
 }
 
 TResult TLyX509Csp::LyX_ChangeDefaultKeysEx(std::uint32_t mask, void* signRequest,
@@ -196,7 +202,7 @@ TResult TLyX509Csp::LyX_ChangeDefaultKeysEx(std::uint32_t mask, void* signReques
         return kLyXNoConfirmingKey;
     }
     TLyNDefKeysChkInfo due;
-    checkDue(state.keys, kDefaultWindowDays, true, due);
+    checkDue(state.keys, kDefaultWindowDays, true, std::time(nullptr), due);
     const bool early = due.status == kLyXNotDue;
 
     TLyXKeySet changed = state.keys;

@@ -109,6 +109,22 @@ TEST_F(FileContainerTest, KeyChangeDueStateFollowsTheCertificate) {
     }
 }
 
+TEST_F(FileContainerTest, KeyChangeDueStateIsJudgedAtTheGivenTime) {
+    TLyX509Csp csp;
+    ASSERT_EQ(csp.load(makeContainer("later", 200, false), kPassword), 0u);
+    const std::time_t now = std::time(nullptr);
+    struct Case {
+        long daysAhead;
+        TResult expected;
+    };
+    for (const Case c :
+         {Case{0, kLyXNotDue}, Case{190, kLyXDueSelfConfirmed}, Case{201, kLyXExpired}}) {
+        SCOPED_TRACE(c.daysAhead);
+        TLyNDefKeysChkInfo info;
+        EXPECT_EQ(csp.LyX_NeedChangeDefaultKeys(14, &info, now + c.daysAhead * 86400), c.expected);
+    }
+}
+
 TEST_F(FileContainerTest, KeyChangeEndToEndInsideAnUpdateBracket) {
     const std::string path = makeContainer("change", 5);
     const std::string before = testpki::readFile(path);

@@ -12,7 +12,8 @@ namespace pkicore {
 std::uint32_t kindFlagsFromExtensions(const STACK_OF(X509_EXTENSION) * extensions);
 // The profile number N of a certificate policy <arc>.1.N; -1 when there is none.
 int profileFromExtensions(const STACK_OF(X509_EXTENSION) * extensions);
-// One row per extension: its name (critical marked) and the value as OpenSSL prints it.
+// One row per extension: its name (critical marked) and its value, both in the program's words
+// for the common extensions, else as OpenSSL prints them.
 void describeExtensions(TLyXHtmlPage& page, const STACK_OF(X509_EXTENSION) * extensions);
 // The number N when `object` is <arc>.K.N for the arc given in text ("<arc>.1"), else -1.
 long arcNumber(const ASN1_OBJECT* object, const char* arc);

@@ -173,6 +173,34 @@ TEST_F(ObjectsTest, KeyCaptionsReadAsWholePhrasesInEveryLanguage) {
     EXPECT_EQ(TLyXCrl().keyCaption(true), TLyXCrl().caption());
 }
 
+TEST_F(ObjectsTest, ExtensionsAndUsagesAreShownInTheProgramsLanguage) {
+    const testpki::Issued ca = testpki::makeCert({.commonName = "CA", .ca = true});
+    const TLyX509 holder =
+        testpki::makeCert({.commonName = "Holder", .extendedKeyUsage = {"clientAuth"}}, &ca).lyx();
+    struct Expected {
+        int language;
+        std::vector<std::string> shown;
+    };
+    const Expected cases[] = {
+        {kLangUkrainian,
+         {"Використання ключа", "Цифровий підпис, Неспростовність",
+          "Перевірка автентичності клієнта", "Ідентифікатор ключа видавця"}},
+        {kLangEnglish,
+         {"Key usage", "Digital signature, Non-repudiation", "Client authentication",
+          "Issuer key identifier"}},
+    };
+    for (const Expected& expected : cases) {
+        SCOPED_TRACE(expected.language);
+        ASSERT_EQ(setCurrentLanguageID(expected.language), kResultOk);
+        std::string page;
+        holder.htmlDescription(page, 0);
+        for (const std::string& text : expected.shown)
+            EXPECT_NE(page.find(htmlEscape(text)), std::string::npos) << text;
+        EXPECT_EQ(page.find("X509v3"), std::string::npos);
+        EXPECT_EQ(page.find("TLS Web Client"), std::string::npos);
+    }
+}
+
 TEST_F(ObjectsTest, RevocationRequestHasItsDocumentedDerForm) {
     testpki::Issued holder = testpki::makeCert({.commonName = "Revoke Me"});
     TLyXRevReq request(holder.lyx(), 4, 1767139200);

@@ -96,7 +96,7 @@ TNAboutForm::TNAboutForm(QWidget* owner)
 }
 
 void TNAboutForm::fill(const QList<TAboutModule>& modules, const QDate& today) {
-    StaticText1_->setText(QApplication::applicationDisplayName());
+    StaticText1_->setText(programTitle());
     const QString program = programPath();
     const QString programVersion = moduleVersionText(program);
     txt2_->setText(QStringLiteral("v ") + programVersion);

@@ -196,9 +196,10 @@ bool TCCompStorage::store() {
     const QString prefix = root_->objectName() + QLatin1Char('.');
     if (form != nullptr && form->isWindow()) {
         if (StorePosition) {
-            const QRect normal = form->isMaximized() || form->isMinimized()
-                                     ? form->normalGeometry()
-                                     : QRect(form->pos(), form->size());
+            // The window's own area, without the frame: restoring places that area, so a stored
+            // frame corner would move the window by the frame on every start.
+            const QRect normal = form->isMaximized() || form->isMinimized() ? form->normalGeometry()
+                                                                            : form->geometry();
             ok = key.writeDword(utf8(prefix + QStringLiteral("Left")), normal.x()) && ok;
             ok = key.writeDword(utf8(prefix + QStringLiteral("Top")), normal.y()) && ok;
             ok = key.writeDword(utf8(prefix + QStringLiteral("Width")), normal.width()) && ok;
@@ -230,7 +231,8 @@ bool TCCompStorage::restore() {
     const QString prefix = root_->objectName() + QLatin1Char('.');
     if (form != nullptr && form->isWindow()) {
         if (StorePosition) {
-            TFormBounds bounds{form->x(), form->y(), form->width(), form->height()};
+            const QRect current = form->geometry();
+            TFormBounds bounds{current.x(), current.y(), current.width(), current.height()};
             std::uint32_t value = 0;
             for (auto [name, field] :
                  {std::pair{"Left", &bounds.left}, std::pair{"Top", &bounds.top},
@@ -242,8 +244,7 @@ bool TCCompStorage::restore() {
             const QScreen* screen = QApplication::primaryScreen();
             const QSize screenSize = screen != nullptr ? screen->size() : QSize(1024, 768);
             bounds = correctRestoredBounds(bounds, screenSize);
-            form->move(bounds.left, bounds.top);
-            form->resize(bounds.width, bounds.height);
+            form->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
         }
         TCString state;
         if (StoreState && key.readString(utf8(prefix + QStringLiteral("WindowState")), state)) {

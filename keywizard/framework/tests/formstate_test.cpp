@@ -59,6 +59,32 @@ class FormStateTest : public QObject {
         QCOMPARE(form.height(), 200);
     }
 
+    void windowPlaceRoundTrip() {
+        const QRect placed(210, 140, 640, 380);
+        {
+            QWidget form;
+            form.setObjectName(QStringLiteral("PlacedForm"));
+            form.setGeometry(placed);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            TCCompStorage storage(&form, true);
+            storage.StorePosition = true;
+            QVERIFY(storage.store());
+        }
+        // Twice: a second start must not move the window again.
+        for (int start = 0; start < 2; ++start) {
+            QWidget form;
+            form.setObjectName(QStringLiteral("PlacedForm"));
+            TCCompStorage storage(&form, true);
+            storage.StorePosition = true;
+            QVERIFY(storage.restore());
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QCOMPARE(form.geometry(), placed);
+            QVERIFY(storage.store());
+        }
+    }
+
     void propertiesAndColumnsRoundTrip() {
         auto makeForm = [](QWidget& form) {
             form.setObjectName(QStringLiteral("SelDevForm"));

@@ -1,18 +1,43 @@
-// The progress window and the version window.
+// The progress window, the version window and where dialogs open.
+#include <QDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "baselib/translation.h"
 #include "framework/aboutform.h"
+#include "framework/dialogowner.h"
 #include "framework/progressform.h"
 
 class WindowsTest : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() { setCurrentLanguageID(kLangRussian); }
+
+    void dialogsOpenCentredOnTheMainWindow() {
+        QMainWindow main;
+        main.setWindowTitle(QStringLiteral("Модуль генерации ключей"));
+        main.setGeometry(120, 90, 916, 506);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        // Sized by its layout only, as the prompt and the password dialog are.
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(QStringLiteral("Пароль"), &dialog));
+        centreOnOwner(&dialog, &main);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // The dialog's middle, not its corner, at the middle of the window.
+        const QPoint offset = dialog.frameGeometry().center() - main.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        QCOMPARE(dialog.parentWidget(), &main);  // a dialog of the window: no minimise button
+        QCOMPARE(programTitle(), main.windowTitle());
+    }
 
     void progressTextsAndBar() {
         TCProgressForm progress;

@@ -94,6 +94,10 @@ void TCUnattendedDialogs::message(const TCString& text, TCStepMessageKind kind) 
         say(text);
 }
 
+void TCUnattendedDialogs::failure(TResult code, const TCString& what) {
+    stop(code, code == kStepNoCodeText ? what : what + ": " + BLIB_GetTextMessage(code));
+}
+
 bool TCUnattendedDialogs::confirm(const TCString&) {
     // The steps ask about a certificate that has ended, about requests already in the container
     // and about a certificate that has not yet fallen due.
@@ -134,7 +138,7 @@ bool TCUnattendedDialogs::showCertChain(const TCXCertsChain&) {
     return false;
 }
 
-void TCUnattendedDialogs::printObject(const TLyX509Base&, bool, int) {}
+void TCUnattendedDialogs::printObjects(const std::vector<const TLyX509Base*>&, int) {}
 
 void TCUnattendedDialogs::showHtmlPage(const TCString&, const TCString&) {}
 

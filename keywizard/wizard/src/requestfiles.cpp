@@ -2,6 +2,8 @@
 
 #include <openssl/crypto.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "pkicore/certchain.h"
 #include "pkicore/x509.h"
 #include "wizard/startup.h"
+#include "wizard/stepfailure.h"
 
 namespace {
 
@@ -28,13 +31,40 @@ const char* requestSuffix(int kind) {
     return kind == kSignatureRequestKind ? ".rq7" : "_ka.rq7";
 }
 
-// A request written over the container file would destroy the keys it was made for.
+// Why the system refused a write, in the user's language.
+TCString writeFailureReason(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return vdnTranslateString("нет прав на запись в папку");
+        case EROFS:
+            return vdnTranslateString("носитель доступен только для чтения");
+        case ENOSPC:
+        case EDQUOT:
+            return vdnTranslateString("на носителе нет места");
+        case ENOENT:
+        case ENOTDIR:
+            return vdnTranslateString("папка не существует");
+        case EISDIR:
+            return vdnTranslateString("под этим именем уже есть папка");
+        default:
+            return std::strerror(error);
+    }
+}
+
+// A request written over the container file would destroy the keys it was made for. On a
+// failed write, reason tells why.
 TResult writeRequest(const TCWizardContainer& container, const TCString& path,
-                     const unsigned char* data, int length) {
+                     const unsigned char* data, int length, TCString& reason) {
     std::error_code error;
     if (container.isFile() && std::filesystem::equivalent(path, container.fileName(), error))
         return kRequestOverContainer;
-    return writeBuff(path, data, static_cast<std::size_t>(length));
+    errno = 0;
+    const TResult code = writeBuff(path, data, static_cast<std::size_t>(length));
+    const int systemError = errno;
+    if (isErrorCode(code) && systemError != 0)
+        reason = writeFailureReason(systemError);
+    return code;
 }
 
 TCString extensionOf(const TCString& path) {
@@ -44,10 +74,6 @@ TCString extensionOf(const TCString& path) {
 }
 
 }  // namespace
-
-void showRegistrationFailure(TResult code) {
-    BLIB_ShowErrorMessage(nullptr, code, 1, "%s", vdnTranslateString("Регистрация сертификата"));
-}
 
 TCString requestFilesBase(const TCWizardContainer& container) {
     if (!container.isFile())
@@ -66,6 +92,11 @@ TCRequestFiles::TCRequestFiles(TCWizardContainer& container, TCStepDialogs& dial
       dialogs_(dialogs),
       viewBeforeRegister_(std::move(viewBeforeRegister)) {}
 
+void TCRequestFiles::reportWriteFailure(TResult code, const TCString& what,
+                                        const TCString& reason) {
+    reportStepFailure(dialogs_, code, reason.empty() ? what : what + ": " + reason);
+}
+
 void TCRequestFiles::saveOne(const unsigned char* data, int length, const char* title,
                              const TCString& proposal, const char* logFormat, const TCString& owner,
                              bool& cancelled) {
@@ -75,10 +106,13 @@ void TCRequestFiles::saveOne(const unsigned char* data, int length, const char* 
         cancelled = true;
         return;
     }
-    const TResult code = writeRequest(container_, path, data, length);
+    TCString reason;
+    const TResult code = writeRequest(container_, path, data, length, reason);
     if (code != 0) {
-        qmrShowErrorLibMessage(nullptr, code, 1, vdnTranslateString("%s в файл \"%s\""),
-                               caption.c_str(), path.c_str());
+        reportWriteFailure(
+            code,
+            tcs::format(vdnTranslateString("%s в файл \"%s\""), caption.c_str(), path.c_str()),
+            reason);
     } else {
         ZQ_HLogFmtText(0, vdnTranslateString(logFormat), owner.c_str(), path.c_str());
     }
@@ -125,13 +159,15 @@ bool TCRequestFiles::saveRequestFile(int kind) {
     }
     if (!dialogs_.askRequestFileToSave(path, title))
         return false;
-    const TResult code = writeRequest(container_, path, buffer.data(), length);
+    TCString reason;
+    const TResult code = writeRequest(container_, path, buffer.data(), length, reason);
     const TCString owner = container_.commonName();
     if (code != 0) {
-        qmrShowErrorLibMessage(nullptr, code, 1,
-                               vdnTranslateString("Сохранение запроса на сертифкат ключа %s, "
-                                                  "владелец - \"%s\", в файл \"%s\""),
-                               kindWord(kind), owner.c_str(), path.c_str());
+        reportWriteFailure(code,
+                           tcs::format(vdnTranslateString("Сохранение запроса на сертифкат ключа "
+                                                          "%s, владелец - \"%s\", в файл \"%s\""),
+                                       kindWord(kind), owner.c_str(), path.c_str()),
+                           reason);
     } else {
         ZQ_HLogFmtText(0,
                        vdnTranslateString("Запрос на сертифкат ключа %s, владелец - \"%s\", "
@@ -160,7 +196,8 @@ bool TCRequestFiles::loadCertificatesFromFiles() {
                    : "Файлы сертификатов(crt)|*.crt|Файлы цепочек сертификатов(p7b)|*.p7b|Файлы "
                      "сертификатов(cer)|*.cer|Все файлы|*.*");
     const TCString extension = chainFirst ? "p7b" : "crt";
-    TCString path = uaTranslit(container_.commonName()) + "." + extension;
+    // Beside the container, where its requests were saved.
+    TCString path = requestFilesBase(container_) + "." + extension;
     bool result = true;
     while (!pendingIds.empty()) {
         if (!dialogs_.openFileDialog(path, title, filter, extension))
@@ -176,9 +213,10 @@ bool TCRequestFiles::loadCertificatesFromFiles() {
 bool TCRequestFiles::registerCertificateFile(const TCString& path, TCStringList& pendingIds) {
     TLyX509 certificate;
     if (isErrorCode(certificate.loadFromFile(path))) {
-        qmrShowErrorLibMessage(
-            nullptr, 0xFFFFFFFFu, 1,
-            vdnTranslateString("Ошибка загрузки сертифката ключей из файла \"%s\""), path.c_str());
+        reportStepFailure(dialogs_, kStepNoCodeText,
+                          tcs::format(vdnTranslateString("Ошибка загрузки сертифката ключей из "
+                                                         "файла \"%s\""),
+                                      path.c_str()));
         return true;
     }
     const long index = pendingIds.indexOf(certificate.getKeyIDStr());
@@ -196,7 +234,7 @@ bool TCRequestFiles::registerCertificateFile(const TCString& path, TCStringList&
     const TResult code = length > 0 ? container_.putStorageCertificate(der, length) : kErrBadFormat;
     OPENSSL_free(der);
     if (isErrorCode(code)) {
-        showRegistrationFailure(code);
+        reportRegistrationFailure(dialogs_, code);
         return false;
     }
     pendingIds.free(static_cast<std::size_t>(index));
@@ -206,10 +244,10 @@ bool TCRequestFiles::registerCertificateFile(const TCString& path, TCStringList&
 bool TCRequestFiles::registerChainFile(const TCString& path, TCStringList& pendingIds) {
     TCXCertsChain chain;
     if (isErrorCode(chain.readP7(path))) {
-        qmrShowErrorLibMessage(
-            nullptr, 0xFFFFFFFFu, 1,
-            vdnTranslateString("Ошибка загрузки цепочки сертифкатов ключей из файла \"%s\""),
-            path.c_str());
+        reportStepFailure(dialogs_, kStepNoCodeText,
+                          tcs::format(vdnTranslateString("Ошибка загрузки цепочки сертифкатов "
+                                                         "ключей из файла \"%s\""),
+                                      path.c_str()));
         return true;
     }
     if (!chain.containsAnyCert(pendingIds)) {
@@ -221,19 +259,24 @@ bool TCRequestFiles::registerChainFile(const TCString& path, TCStringList& pendi
     }
     if (viewBeforeRegister_() && !dialogs_.showCertChain(chain))
         return true;
-    container_.beginUpdate();
+    if (const TResult code = container_.beginUpdate(); isErrorCode(code)) {
+        reportRegistrationFailure(dialogs_, code);
+        return false;
+    }
     for (int i = 0; i < chain.count(); ++i) {
         const TLyX509& certificate = *chain.at(i);
         if (container_.findCert(certificate))
             continue;
         const TResult code = container_.addCertificate(certificate);
         if (isErrorCode(code)) {
-            BLIB_ShowErrorMessage(nullptr, code, 1,
-                                  vdnTranslateString("Регистрация сертификата ключей, владелец: "
-                                                     "\"%s\", в контейнере личных ключей "
-                                                     "владельца \"%s\""),
-                                  certificate.ownerName().c_str(), container_.commonName().c_str());
-            container_.cancelUpdate();
+            reportStepFailure(
+                dialogs_, code,
+                tcs::format(vdnTranslateString("Регистрация сертификата ключей, "
+                                               "владелец: \"%s\", в контейнере "
+                                               "личных ключей владельца \"%s\""),
+                            certificate.ownerName().c_str(), container_.commonName().c_str()));
+            if (const TResult cancelled = container_.cancelUpdate(); isErrorCode(cancelled))
+                reportRegistrationFailure(dialogs_, cancelled);
             return false;
         }
         const long index = pendingIds.indexOf(certificate.getKeyIDStr());
@@ -241,19 +284,18 @@ bool TCRequestFiles::registerChainFile(const TCString& path, TCStringList& pendi
             pendingIds.free(static_cast<std::size_t>(index));
     }
     if (const TResult code = container_.endUpdate(); isErrorCode(code)) {
-        showRegistrationFailure(code);
+        reportRegistrationFailure(dialogs_, code);
         return false;
     }
     return true;
 }
 
 void TCRequestFiles::printRequests() {
-    bool first = true;
+    std::vector<const TLyX509Base*> requests;
     for (int i = 0; i < container_.reqCount(); ++i) {
-        const TLyX509Base* request = container_.getReqAt(i);
-        if (!request)
-            continue;
-        dialogs_.printObject(*request, first, first ? 2 : 0);
-        first = false;
+        if (const TLyX509Base* request = container_.getReqAt(i))
+            requests.push_back(request);
     }
+    if (!requests.empty())
+        dialogs_.printObjects(requests, 2);
 }

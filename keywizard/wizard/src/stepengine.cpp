@@ -11,6 +11,7 @@
 #include "baselib/translation.h"
 #include "pkicore/lyxcodes.h"
 #include "pkicore/x509.h"
+#include "wizard/stepfailure.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ bool TCWizardSteps::analyseContainer() {
                          TCStepMessageKind::Error);
         return false;
     }
-    const TResult code = container_.needChangeDefaultKeys(changeMask_);
+    const TResult code = container_.needChangeDefaultKeys(changeMask_, clock_());
     if (code == kKeysNotDue) {
         certValid_ = true;
         if (container_.getSelfReq()) {
@@ -209,8 +210,8 @@ bool TCWizardSteps::decideOnDueKeys(TResult code) {
         case kLyXExpired:
             break;
         default:
-            BLIB_ShowErrorMessage(nullptr, code, 1, "%s",
-                                  vdnTranslateString("Анализ загруженного контейнера ключей"));
+            reportStepFailure(dialogs_, code,
+                              vdnTranslateString("Анализ загруженного контейнера ключей"));
             return false;
     }
     std::uint32_t restrictions = 0;
@@ -219,13 +220,13 @@ bool TCWizardSteps::decideOnDueKeys(TResult code) {
     onlineIssue_ = (restrictions & needed) == needed && (restrictions & kRestrictOnlineIssue);
 
     const TLyX509& certificate = *container_.getSelfCrt();
-    const bool expired = certificate.isExpired_l(0) == kLyXExpired;
+    const bool expired = certificate.isExpired_l(clock_()) == kLyXExpired;
     certValid_ = !expired;
     if (!expired)
         return true;
     if (certificate.isStart()) {
-        BLIB_ShowErrorMessage(
-            nullptr, kLyXExpired, 1, "%s",
+        reportStepFailure(
+            dialogs_, kLyXExpired,
             vdnTranslateString("Анализ стартового сертификата ключей в загруженном контейнере"));
         return false;
     }
@@ -249,23 +250,43 @@ struct TCNewRequests {
 
 bool TCWizardSteps::generateKeys() {
     TCNewRequests made;
-    container_.beginUpdate();
+    if (!beginUpdate()) {
+        clearContainerPassword();
+        return false;
+    }
     const bool ok = makeNewKeys(made);
     clearContainerPassword();
     if (!ok) {
-        container_.cancelUpdate();
+        cancelUpdate();
         return false;
     }
     // The requests leave the program only once their keys are stored: a request whose keys were
     // lost could never be used.
     const TResult code = container_.endUpdate();
     if (isErrorCode(code)) {
-        BLIB_ShowErrorMessage(nullptr, code, 1,
-                              vdnTranslateString("Смена ключей, владелец - \"%s\""),
-                              made.owner.c_str());
+        reportKeyChangeFailure(code, made.owner);
         return false;
     }
     return handOverRequests(made);
+}
+
+bool TCWizardSteps::beginUpdate() {
+    const TResult code = container_.beginUpdate();
+    if (isErrorCode(code))
+        reportStepFailure(dialogs_, code, vdnTranslateString("Начало изменения контейнера"));
+    return !isErrorCode(code);
+}
+
+void TCWizardSteps::cancelUpdate() {
+    const TResult code = container_.cancelUpdate();
+    if (isErrorCode(code))
+        reportStepFailure(dialogs_, code, vdnTranslateString("Отмена изменения контейнера"));
+}
+
+void TCWizardSteps::reportKeyChangeFailure(TResult code, const TCString& owner) {
+    reportStepFailure(
+        dialogs_, code,
+        tcs::format(vdnTranslateString("Смена ключей, владелец - \"%s\""), owner.c_str()));
 }
 
 bool TCWizardSteps::makeNewKeys(TCNewRequests& made) {
@@ -279,8 +300,8 @@ bool TCWizardSteps::makeNewKeys(TCNewRequests& made) {
         const TResult code =
             container_.changePassword(containerPassword_.data(), newPassword.text.data());
         if (isErrorCode(code)) {
-            BLIB_ShowErrorMessage(nullptr, code, 1, "%s",
-                                  vdnTranslateString("Смена пароля шифрования контейнера"));
+            reportStepFailure(dialogs_, code,
+                              vdnTranslateString("Смена пароля шифрования контейнера"));
             return false;
         }
     }
@@ -291,9 +312,7 @@ bool TCWizardSteps::makeNewKeys(TCNewRequests& made) {
         container_.changeDefaultKeys(changeMask_, made.signature.data(), made.signatureLength,
                                      made.agreement.data(), made.agreementLength);
     if (isErrorCode(code)) {
-        BLIB_ShowErrorMessage(nullptr, code, 1,
-                              vdnTranslateString("Смена ключей, владелец - \"%s\""),
-                              made.owner.c_str());
+        reportKeyChangeFailure(code, made.owner);
         return false;
     }
     return !viewBeforeRegister_ ||
@@ -343,7 +362,8 @@ bool TCWizardSteps::issueCertificates() {
 bool TCWizardSteps::obtainCertificates() {
     if (!service_)
         return files_.loadCertificatesFromFiles();
-    container_.beginUpdate();
+    if (!beginUpdate())
+        return false;
     bool result = false;
     if (onlineIssue_) {
         result = issueCertificates();
@@ -356,7 +376,7 @@ bool TCWizardSteps::obtainCertificates() {
     }
     const TResult code = container_.endUpdate();
     if (isErrorCode(code)) {
-        showRegistrationFailure(code);
+        reportRegistrationFailure(dialogs_, code);
         return false;
     }
     return result;

@@ -3,6 +3,7 @@
 
 #include <openssl/crypto.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -19,6 +20,7 @@ class FakeContainer : public TCWizardContainer {
   public:
     std::unique_ptr<TLyX509> self;
     std::unique_ptr<TLyX509> request;  // stands for the stored request (its owner and key id)
+    std::unique_ptr<TLyX509> agreementRequest;  // a second stored request, when set
     TCStringList ids;
     std::vector<std::string> heldKeyIds;
     TResult needCode = 0;
@@ -27,6 +29,7 @@ class FakeContainer : public TCWizardContainer {
     TCString path = "/data/keys.pfx";
     TResult addCode = 0;
     TResult endCode = 0;  // what committing an update gives
+    TResult beginCode = 0, cancelCode = 0;
     int begins = 0, ends = 0, cancels = 0;
     std::string oldPassword, newPassword;
     std::vector<std::string> stored;  // key ids of registered certificates
@@ -37,7 +40,9 @@ class FakeContainer : public TCWizardContainer {
     TCString commonName() const override { return "Іван Петренко"; }
     bool isFile() const override { return file; }
     TCString fileName() const override { return path; }
-    TResult needChangeDefaultKeys(std::uint32_t& mask) override {
+    std::time_t judgedAt = 0;  // the time the check was asked for
+    TResult needChangeDefaultKeys(std::uint32_t& mask, std::time_t at) override {
+        judgedAt = at;
         mask = needMask;
         return needCode;
     }
@@ -61,13 +66,13 @@ class FakeContainer : public TCWizardContainer {
         length = static_cast<int>(signatureObject.size());
         return 0;
     }
-    TResult beginUpdate() override { return ++begins, 0; }
+    TResult beginUpdate() override { return ++begins, beginCode; }
     TResult endUpdate() override { return ++ends, endCode; }
-    TResult cancelUpdate() override { return ++cancels, 0; }
+    TResult cancelUpdate() override { return ++cancels, cancelCode; }
     TCStringList requestIds() const override { return ids; }
-    int reqCount() const override { return request ? 1 : 0; }
+    int reqCount() const override { return (request ? 1 : 0) + (agreementRequest ? 1 : 0); }
     const TLyX509Base* getReqAt(int index) const override {
-        return index == 0 ? request.get() : nullptr;
+        return index == 0 ? request.get() : index == 1 ? agreementRequest.get() : nullptr;
     }
     TResult putStorageCertificate(const unsigned char* der, int length) override {
         TLyX509 certificate;
@@ -127,6 +132,11 @@ class FakeDialogs : public TCStepDialogs {
     void message(const TCString& text, TCStepMessageKind) override {
         calls.push_back("message: " + text);
     }
+    void failure(TResult code, const TCString& what) override {
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "%08X", code);
+        calls.push_back("failure " + std::string(hex) + ": " + what);
+    }
     bool confirm(const TCString& text) override {
         calls.push_back("confirm: " + text);
         return next(confirms);
@@ -147,8 +157,10 @@ class FakeDialogs : public TCStepDialogs {
         calls.push_back("chain");
         return next(chains);
     }
-    void printObject(const TLyX509Base&, bool showDialog, int copies) override {
-        calls.push_back("print: " + std::to_string(showDialog) + "," + std::to_string(copies));
+    void printObjects(const std::vector<const TLyX509Base*>& objects, int copies) override {
+        std::string owners;
+        for (const TLyX509Base* object : objects) owners += " " + object->getKeyIDStr();
+        calls.push_back("print " + std::to_string(copies) + ":" + owners);
     }
     void showHtmlPage(const TCString&, const TCString& caption) override {
         calls.push_back("page: " + caption);
@@ -156,6 +168,14 @@ class FakeDialogs : public TCStepDialogs {
     void runWithLogCapture(const std::function<void()>& operation) override {
         calls.push_back("capture");
         operation();
+    }
+    // The error boxes, "failure <code>: what".
+    std::vector<std::string> failures() const {
+        std::vector<std::string> shown;
+        for (const auto& call : calls)
+            if (call.rfind("failure ", 0) == 0)
+                shown.push_back(call);
+        return shown;
     }
     bool called(const std::string& prefix) const {
         for (const auto& call : calls)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/logging.h"
 #include "baselib/messages.h"
 #include "baselib/translation.h"
 #include "fakes.h"
@@ -11,13 +12,18 @@
 
 namespace {
 
-std::vector<std::string> shownBoxes;
+std::vector<std::string> loggedLines;  // the event list's failures
 
 class RequestFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         setCurrentLanguageID(kLangRussian);
         qmrSetShowMessageFunc([](const char*, int, std::uintptr_t) {});
+        loggedLines.clear();
+        previousLog = csSetZQ_HLogOutFunc([](TResult code, const char* text) {
+            if (isErrorCode(code))
+                loggedLines.emplace_back(text);
+        });
         ca = testpki::makeCert({.commonName = "CA", .ca = true});
         signature = testpki::makeCert({.commonName = "Іван Петренко"}, &ca);
         agreement = testpki::makeCert({.commonName = "Іван Петренко"}, &ca);
@@ -25,7 +31,10 @@ class RequestFiles : public ::testing::Test {
         container.ids.add(signature.lyx().getKeyIDStr());
         container.ids.add(agreement.lyx().getKeyIDStr());
     }
-    void TearDown() override { qmrSetShowMessageFunc(nullptr); }
+    void TearDown() override {
+        qmrSetShowMessageFunc(nullptr);
+        csSetZQ_HLogOutFunc(previousLog);
+    }
 
     std::string chainFile(const std::string& name, std::vector<const testpki::Issued*> certs) {
         TLyX509List list;
@@ -40,6 +49,7 @@ class RequestFiles : public ::testing::Test {
         return path;
     }
 
+    TLogOutFunc previousLog = nullptr;
     testpki::TempDir dir;
     testpki::Issued ca, signature, agreement;
     FakeContainer container;
@@ -91,7 +101,8 @@ TEST_F(RequestFiles, ChainThatCannotBeStoredIsNotReportedAsRegistered) {
     container.endCode = 0xC0800101u;
     dialogs.files = {chainFile("both.p7b", {&signature, &agreement})};
     EXPECT_FALSE(files.loadCertificatesFromFiles());
-    EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"open: p7b"}));
+    EXPECT_EQ(dialogs.calls,
+              (std::vector<std::string>{"open: p7b", "failure C0800101: Регистрация сертификата"}));
 }
 
 TEST_F(RequestFiles, NoStoredRequestGivesTheMessageAndNoDialog) {
@@ -117,9 +128,6 @@ TEST_F(RequestFiles, SavingOnDemandProposesFilesBesideTheContainer) {
 
 TEST_F(RequestFiles, RequestIsNeverWrittenOverTheContainerFile) {
     registerCAFacility();  // as the program does at start
-    shownBoxes.clear();
-    qmrSetShowMessageFunc(
-        [](const char* text, int, std::uintptr_t) { shownBoxes.emplace_back(text); });
     container.path = dir.file("keys.pfx");
     testpki::writeFile(container.path, "keys");
     const std::string sameFile = dir.file("./keys.pfx");  // another spelling of its path
@@ -130,9 +138,28 @@ TEST_F(RequestFiles, RequestIsNeverWrittenOverTheContainerFile) {
     dialogs.files = {sameFile};
     EXPECT_TRUE(files.saveAfterKeyGeneration(sig, 1, sig, 1, 0x20000, "o", dir.file("keys")));
     EXPECT_EQ(testpki::readFile(container.path), "keys");
-    ASSERT_EQ(shownBoxes.size(), 2u);
-    for (const auto& box : shownBoxes)
-        EXPECT_NE(box.find("нельзя записать в файл контейнера ключей"), std::string::npos) << box;
+    ASSERT_EQ(dialogs.failures().size(), 2u);
+    for (const auto& box : dialogs.failures())
+        EXPECT_NE(box.find(sameFile), std::string::npos) << box;
+    ASSERT_EQ(loggedLines.size(), 2u);
+    for (const auto& line : loggedLines)
+        EXPECT_NE(line.find("нельзя записать в файл контейнера ключей"), std::string::npos) << line;
+}
+
+TEST_F(RequestFiles, FailedWriteNamesTheFileAndTheSystemsReasonAndIsLogged) {
+    const std::string missing = dir.file("gone/keys.rq7");
+    const unsigned char sig[] = {1};
+    dialogs.files = {missing};
+    files.saveRequests();
+    dialogs.files = {missing};
+    EXPECT_TRUE(files.saveAfterKeyGeneration(sig, 1, sig, 1, 0x20000, "o", dir.file("keys")));
+    ASSERT_EQ(dialogs.failures().size(), 2u);
+    for (const auto& box : dialogs.failures()) {
+        EXPECT_NE(box.find("\"" + missing + "\""), std::string::npos) << box;
+        EXPECT_NE(box.find("папка не существует"), std::string::npos) << box;
+    }
+    ASSERT_EQ(loggedLines.size(), 2u);
+    EXPECT_NE(loggedLines[0].find(missing), std::string::npos) << loggedLines[0];
 }
 
 TEST_F(RequestFiles, AfterKeyGenerationTheMaskChoosesTheFilesAndCancelSkipsTheRest) {
@@ -148,9 +175,11 @@ TEST_F(RequestFiles, AfterKeyGenerationTheMaskChoosesTheFilesAndCancelSkipsTheRe
     EXPECT_EQ(dialogs.calls.size(), 1u);
 }
 
-TEST_F(RequestFiles, PrintingGivesTheDialogToTheFirstRequestOnly) {
+TEST_F(RequestFiles, BothRequestsArePrintedInOneJob) {
+    container.agreementRequest = std::make_unique<TLyX509>(agreement.lyx());
     files.printRequests();
-    EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"print: 1,2"}));
+    EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"print 2: " + signature.lyx().getKeyIDStr() +
+                                                       " " + agreement.lyx().getKeyIDStr()}));
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 
 namespace {
 
-std::vector<std::string> errorBoxes;
+// Boxes shown past the step dialogs, which tests would not see.
+std::vector<std::string> bypassingBoxes;
 void keepBox(const char* text, int, std::uintptr_t) {
-    errorBoxes.emplace_back(text);
+    bypassingBoxes.emplace_back(text);
 }
 
 constexpr long kDay = 86400;
@@ -28,13 +29,16 @@ class StepEngine : public ::testing::Test {
   protected:
     void SetUp() override {
         setCurrentLanguageID(kLangRussian);
-        errorBoxes.clear();
+        bypassingBoxes.clear();
         qmrSetShowMessageFunc(keepBox);
         container.self = certificate(200 * kDay);
         dialogs.loads = {0};
         dialogs.checks = {true};
     }
-    void TearDown() override { qmrSetShowMessageFunc(nullptr); }
+    void TearDown() override {
+        qmrSetShowMessageFunc(nullptr);
+        EXPECT_TRUE(bypassingBoxes.empty()) << bypassingBoxes.front();
+    }
 
     // Steps 0 and 1.
     TCStepOutcome runToAnalysis() {
@@ -119,13 +123,33 @@ TEST_F(StepEngine, AnalysisByKeyCheckAndCertificate) {
         answers.loads = {0};
         answers.checks = {true};
         answers.confirms = c.confirms;
-        errorBoxes.clear();
         TCWizardSteps engine(box, answers);
         EXPECT_EQ(engine.analyseContainer(), c.goesOn);
         if (c.goesOn) {
             EXPECT_EQ(engine.certValid(), c.certValid);
         }
-        EXPECT_EQ(!errorBoxes.empty(), c.errorBox);
+        EXPECT_EQ(!answers.failures().empty(), c.errorBox);
+    }
+}
+
+TEST_F(StepEngine, TheClockDecidesWhetherTheCertificateHasEnded) {
+    container.self = certificate(10 * kDay);
+    container.needCode = 0x80800002u;
+    const std::time_t now = std::time(nullptr);
+    for (const std::time_t at : {now + 9 * kDay, now + 11 * kDay}) {
+        FakeDialogs answers;
+        answers.loads = {0};
+        answers.checks = {true};
+        answers.confirms = {true};
+        TCWizardSteps engine(container, answers);
+        engine.setClock([at] { return at; });
+        EXPECT_TRUE(engine.analyseContainer());
+        EXPECT_EQ(container.judgedAt, at);
+        const bool ended = at > now + 10 * kDay;
+        EXPECT_EQ(engine.certValid(), !ended);
+        EXPECT_EQ(answers.called("confirm: Сертификат действующих ключей загруженного контейнера "
+                                 "УЖЕ ОКОНЧИЛ ДЕЙСТВИЕ"),
+                  ended);
     }
 }
 
@@ -222,7 +246,6 @@ TEST_F(StepEngine, NewKeysThatCannotBeStoredAreNeitherSavedNorSentAndClose) {
         answers.loads = {0};
         answers.checks = {true};
         answers.files = {"/tmp/none/keys.rq7", "/tmp/none/keys_ka.rq7"};
-        errorBoxes.clear();
         TCWizardSteps engine(box, answers);
         if (withService)
             engine.setService(&service);
@@ -231,8 +254,38 @@ TEST_F(StepEngine, NewKeysThatCannotBeStoredAreNeitherSavedNorSentAndClose) {
         EXPECT_EQ(engine.execute(), TCStepOutcome::Close);
         EXPECT_FALSE(answers.called("save"));
         EXPECT_EQ(service.registered, 0);
-        ASSERT_EQ(errorBoxes.size(), 1u);
-        EXPECT_NE(errorBoxes[0].find("Смена ключей, владелец"), std::string::npos);
+        ASSERT_EQ(answers.failures().size(), 1u);
+        EXPECT_NE(answers.failures()[0].find("Смена ключей, владелец"), std::string::npos);
+    }
+}
+
+TEST_F(StepEngine, ContainerThatCannotStartOrUndoAnUpdateIsReported) {
+    struct Case {
+        const char* name;
+        TResult beginCode, cancelCode;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"begin", 0xC0800101u, 0, "failure C0800101: Начало изменения контейнера"},
+        {"cancel", 0, 0xC0800102u, "failure C0800102: Отмена изменения контейнера"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeContainer box;
+        FakeDialogs answers;
+        box.self = certificate(10 * kDay);
+        box.needCode = 0x80800002u;
+        box.beginCode = c.beginCode;
+        box.cancelCode = c.cancelCode;
+        answers.loads = {0};
+        answers.checks = {true};
+        answers.passwordEntered = false;  // the update is undone
+        TCWizardSteps engine(box, answers);
+        engine.execute();
+        engine.execute();
+        EXPECT_EQ(engine.execute(), TCStepOutcome::Close);
+        EXPECT_EQ(answers.failures(), std::vector<std::string>{c.shown});
+        EXPECT_EQ(box.ends, 0);
     }
 }
 
@@ -245,8 +298,8 @@ TEST_F(StepEngine, CertificatesFromTheServiceThatCannotBeStoredKeepTheStep) {
     container.endCode = 0xC0800101u;
     EXPECT_EQ(steps.execute(), TCStepOutcome::StayOnStep);
     EXPECT_EQ(steps.step(), 3);
-    ASSERT_FALSE(errorBoxes.empty());
-    EXPECT_NE(errorBoxes.back().find("Регистрация сертификата"), std::string::npos);
+    ASSERT_FALSE(dialogs.failures().empty());
+    EXPECT_NE(dialogs.failures().back().find("Регистрация сертификата"), std::string::npos);
 }
 
 TEST_F(StepEngine, ServiceDecidesOnlineIssueAndRequestsAreSent) {

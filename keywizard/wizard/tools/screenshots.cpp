@@ -53,7 +53,6 @@ int main(int argc, char** argv) {
     const TCString password = argv[4];
     const QString tool = QString::fromLocal8Bit(argv[5]);
     applyGuiStyle(QStringLiteral("Light Sky Blue"));
-    QApplication::setApplicationDisplayName(vdnTranslateStringW("Модуль генерации  ключей"));
 
     TCScriptedWizardDialogs dialogs;
     TCHKForm form(dialogs);

@@ -7,7 +7,6 @@
 #include <QMutex>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -171,7 +170,6 @@ void TCHKForm::buildComponents() {
     spl1_->setStretchFactor(0, 1);
     spl1_->setSizes({367, 506 - 367});
     setCentralWidget(spl1_);
-    statusBar()->setObjectName(QStringLiteral("stat1"));
 
     auto* storage = new TCCompStorage(this);
     storage->RegKey = QStringLiteral("Software\\Verdan\\LyX509\\changeKeys");
@@ -223,8 +221,7 @@ bool TCHKForm::startUp() {
     if (!url.empty()) {
         registerJcmpFacility();
         QMutexLocker locker(&factoryLock);
-        jcmpClient_ =
-            serviceClientFactory()(csp_, url, readRegistrationServiceCaFile(settings));
+        jcmpClient_ = serviceClientFactory()(csp_, url, readRegistrationServiceCaFile(settings));
         steps_.setService(jcmpClient_.get());
     }
     btn1_->setText(vdnTranslateStringW("&Начать"));

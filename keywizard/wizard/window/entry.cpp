@@ -6,6 +6,7 @@
 #include "chkmain.h"
 #include "framework/guistyle.h"
 #include "framework/messageview.h"
+#include "framework/qttranslations.h"
 #include "framework/translate.h"
 #include "wizard/startup.h"
 
@@ -18,7 +19,7 @@ int runWindow(QApplication& application, TCWizardDialogs& dialogs, void (*shutdo
         args.push_back(argument.toStdString());
     parseCommandLine(args);
     settleLanguage();
-    QApplication::setApplicationDisplayName(vdnTranslateStringW("Модуль генерации  ключей"));
+    loadQtTranslations(getCurrentLanguageID());
     TCHKForm form(dialogs);
     if (!form.startUp())
         return -1;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "baselib/messages.h"
 #include "dialogs/modalresults.h"
 #include "framework/loggrabber.h"
 #include "framework/messageview.h"
@@ -53,6 +54,10 @@ void TCWindowStepDialogs::message(const TCString& text, TCStepMessageKind kind) 
     MessageView(qt(text), shown, msgButton(MsgButton::Ok));
 }
 
+void TCWindowStepDialogs::failure(TResult code, const TCString& what) {
+    BLIB_ShowErrorMessage(owner_, code, 1, "%s", what.c_str());
+}
+
 bool TCWindowStepDialogs::confirm(const TCString& text) {
     constexpr int kModalYes = 6;
     return MessageView(qt(text), mkConfirmation,
@@ -86,8 +91,8 @@ bool TCWindowStepDialogs::showCertChain(const TCXCertsChain& chain) {
     return dialogs_.showCertChain(shown, true);
 }
 
-void TCWindowStepDialogs::printObject(const TLyX509Base& object, bool showDialog, int copies) {
-    dialogs_.printObject(object, showDialog, copies);
+void TCWindowStepDialogs::printObjects(const std::vector<const TLyX509Base*>& objects, int copies) {
+    dialogs_.printObjects(objects, true, copies);
 }
 
 void TCWindowStepDialogs::showHtmlPage(const TCString& html, const TCString& caption) {

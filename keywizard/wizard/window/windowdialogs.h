@@ -19,13 +19,14 @@ class TCWindowStepDialogs : public TCStepDialogs {
     int reviewRequests(const TCString& caption) override;
     bool askNewPassword(char* password, const TCString& caption) override;
     void message(const TCString& text, TCStepMessageKind kind) override;
+    void failure(TResult code, const TCString& what) override;
     bool confirm(const TCString& text) override;
     void notice(const TCString& text, const TCString& caption) override;
     bool askRequestFileToSave(TCString& path, const TCString& title) override;
     bool openFileDialog(TCString& path, const TCString& title, const TCString& filter,
                         const TCString& defaultExtension) override;
     bool showCertChain(const TCXCertsChain& chain) override;
-    void printObject(const TLyX509Base& object, bool showDialog, int copies) override;
+    void printObjects(const std::vector<const TLyX509Base*>& objects, int copies) override;
     void showHtmlPage(const TCString& html, const TCString& caption) override;
     void runWithLogCapture(const std::function<void()>& operation) override;
 

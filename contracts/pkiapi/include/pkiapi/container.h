@@ -133,8 +133,10 @@ class TLyX509Csp {
     //   0x80800001  due, and the container holds a start certificate (requests start-confirmed)
     //   0x80800002  due, confirmed by the current key
     //   0xC080001F  the current certificate has expired (the mask names the keys all the same)
-    // kLyXNoContainer, kLyXNoKeys (no current certificate). info may be null.
+    // kLyXNoContainer, kLyXNoKeys (no current certificate). info may be null. Judged at the
+    // time `at`, or at the present time without it.
     TResult LyX_NeedChangeDefaultKeys(int windowDays, TLyNDefKeysChkInfo* info);
+    TResult LyX_NeedChangeDefaultKeys(int windowDays, TLyNDefKeysChkInfo* info, std::time_t at);
     // Makes the new key pairs of the mask (0: the default 0x38000) and their signed requests,
     // confirmed by the current signature key (a start certificate's key for a start container;
     // a change before the keys are due is marked as early), and keeps them until their

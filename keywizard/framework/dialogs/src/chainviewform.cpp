@@ -79,7 +79,8 @@ void showMessage(const QString& text, int kind) {
 TChainViewForm::TChainViewForm(QWidget* owner, TCXCertsChain& chain, bool confirm)
     : QDialog(owner), chain_(chain), confirm_(confirm) {
     setObjectName(QStringLiteral("ChainViewForm"));
-    resize(1080, 620);
+    // Smaller than the main window, which it opens over.
+    resize(860, 480);
     actOk = makeAction(TR_NOOP("Продолжить"), TR_NOOP("Продолжить|Продолжить текущую операцию"),
                        Qt::Key_Return);
     actCancel =
@@ -139,8 +140,8 @@ TChainViewForm::TChainViewForm(QWidget* owner, TCXCertsChain& chain, bool confir
     lv1_->setColumnCount(2);
     lv1_->setHeaderLabels(
         {vdnTranslateStringW("Владелец"), vdnTranslateStringW("Сер. № издателя")});
-    lv1_->setColumnWidth(0, 230);
-    lv1_->setColumnWidth(1, 230);
+    lv1_->setColumnWidth(0, 190);
+    lv1_->setColumnWidth(1, 110);
     lv1_->setRootIsDecorated(false);
     lv1_->setContextMenuPolicy(Qt::ActionsContextMenu);
     lv1_->addActions({actLoad, actSave, actAdd});
@@ -160,7 +161,7 @@ TChainViewForm::TChainViewForm(QWidget* owner, TCXCertsChain& chain, bool confir
     htmlvwrLite1_->setContextMenuPolicy(Qt::ActionsContextMenu);
     htmlvwrLite1_->addActions({actSaveCrt, actSaveHTML, actPrint});
     horizontal->setStretchFactor(1, 1);
-    horizontal->setSizes({470, 610});
+    horizontal->setSizes({330, 530});
     layout->addWidget(horizontal, 1);
     auto* status = new QStatusBar(this);
     layout->addWidget(status);

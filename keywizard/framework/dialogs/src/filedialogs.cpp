@@ -16,10 +16,18 @@ QStringList qtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& name = parts[i];
-        const QString pattern = parts[i + 1];
-        filters << (name.contains(QLatin1Char('(')) ? name
-                                                    : name + QStringLiteral(" (") + pattern + ')');
+        // Qt takes the patterns from the name's last brackets: a name like "Файлы(p7b)" would
+        // match only a file called "p7b", so the brackets are always made from the pattern.
+        QString name = parts[i];
+        if (name.endsWith(QLatin1Char(')')) && name.contains(QLatin1Char('('))) {
+            name.truncate(name.lastIndexOf(QLatin1Char('(')));
+        }
+        QString pattern = parts[i + 1].trimmed();
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (pattern == QStringLiteral("*.*")) {
+            pattern = QStringLiteral("*");  // also the files without an extension
+        }
+        filters << name.trimmed() + QStringLiteral(" (") + pattern + QLatin1Char(')');
     }
     return filters;
 }

@@ -23,7 +23,9 @@ namespace {
 
 constexpr int kLastPage = 9999;
 
-const QString kPreStyle = QStringLiteral("pre { font-family: 'Courier New', monospace; }");
+// Long values (key identifiers, names) wrap inside the pane rather than behind a scroll bar.
+const QString kPreStyle =
+    QStringLiteral("pre { font-family: 'Courier New', monospace; white-space: pre-wrap; }");
 
 void setUpViewer(QTextBrowser* viewer) {
     viewer->setOpenLinks(false);
@@ -32,6 +34,7 @@ void setUpViewer(QTextBrowser* viewer) {
     font.setPointSize(8);
     viewer->setFont(font);
     viewer->document()->setDefaultStyleSheet(kPreStyle);
+    viewer->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QPalette palette = viewer->palette();
     palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
     viewer->setPalette(palette);

@@ -1,13 +1,17 @@
 #include "dialogs/keyviewform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dialogs/htmlviewer.h"
 #include "dialogs/modalresults.h"
@@ -196,7 +200,9 @@ void TCViewLyX509BaseForm::addObjectTab(const TLyX509Base& object, const QString
                                         int pageIndex) {
     if (pgc1_ == nullptr) {
         pgc1_ = new QTabWidget(body_);
-        pgc1_->setElideMode(Qt::ElideMiddle);
+        // Whole titles: the form widens for them, and scrolls them when the screen is too narrow.
+        pgc1_->setElideMode(Qt::ElideNone);
+        pgc1_->setUsesScrollButtons(true);
         ts1_ = new QWidget(pgc1_);
         auto* ts1Layout = new QVBoxLayout(ts1_);
         ts1Layout->setContentsMargins(0, 0, 0, 0);
@@ -219,6 +225,17 @@ void TCViewLyX509BaseForm::addObjectTab(const TLyX509Base& object, const QString
         pgc1_->insertTab(pageIndex, sheet, title);
     } else {
         pgc1_->addTab(sheet, title);
+    }
+    widenForTabTitles();
+}
+
+void TCViewLyX509BaseForm::widenForTabTitles() {
+    const QScreen* screen = QApplication::primaryScreen();
+    const int widest = screen != nullptr ? screen->availableGeometry().width() * 9 / 10 : width();
+    constexpr int kFormMargins = 48;  // the form's and the tab frame's margins
+    const int needed = pgc1_->tabBar()->sizeHint().width() + kFormMargins;
+    if (needed > width()) {
+        resize(std::min(needed, std::max(widest, width())), height());
     }
 }
 

@@ -37,10 +37,8 @@ int viewObject(const TLyX509Base& object, int mode, const QString& caption, cons
     return form.exec();
 }
 
-int printObject(const TLyX509Base& object, bool showDialog, int copies) {
-    TCString html;
-    html.reserve(32768);
-    object.htmlDescription(html, 1);
+int printObjects(const std::vector<const TLyX509Base*>& objects, bool showDialog, int copies) {
+    const TCString html = printableHtml(objects);
     QPrinter printer;
     if (copies != 0) {
         printer.setCopyCount(copies);

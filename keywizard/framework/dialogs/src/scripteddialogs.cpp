@@ -61,8 +61,10 @@ int TCScriptedWizardDialogs::showHtmlPage(const TCString&, const QString& captio
     return answer != nullptr ? answer->result : kModalCancel;
 }
 
-int TCScriptedWizardDialogs::printObject(const TLyX509Base&, bool, int) {
-    const auto* answer = take(TCDialogAnswer::Print, QStringLiteral("print"));
+int TCScriptedWizardDialogs::printObjects(const std::vector<const TLyX509Base*>& objects, bool,
+                                          int) {
+    const auto* answer =
+        take(TCDialogAnswer::Print, QStringLiteral("print: %1").arg(objects.size()));
     return answer != nullptr ? answer->result : 0;
 }
 

@@ -50,8 +50,9 @@ int TCQtWizardDialogs::showHtmlPage(const TCString& html, const QString& caption
     return ::showHtmlPage(html, caption, mode);
 }
 
-int TCQtWizardDialogs::printObject(const TLyX509Base& object, bool showDialog, int copies) {
-    return ::printObject(object, showDialog, copies);
+int TCQtWizardDialogs::printObjects(const std::vector<const TLyX509Base*>& objects, bool showDialog,
+                                    int copies) {
+    return ::printObjects(objects, showDialog, copies);
 }
 
 int TCQtWizardDialogs::reviewRequests(const std::vector<const TLyX509Base*>& requests,

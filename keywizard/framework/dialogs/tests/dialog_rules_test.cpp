@@ -111,26 +111,29 @@ class PromptChecksTest : public ::testing::Test {
 
 }  // namespace
 
-TEST(PromptPaths, FileExtensionsBecomePfx) {
+TEST(PromptPaths, OnlyAMissingExtensionBecomesPfx) {
     struct Case {
         const char* path;
-        const char* onExit;
-        const char* onAccept;
+        const char* accepted;
     };
     const Case cases[] = {
-        {"/home/u/keys/ivanov", "/home/u/keys/ivanov.pfx", "/home/u/keys/ivanov.pfx"},
-        {"/home/u/keys/ivanov.nctx", "/home/u/keys/ivanov.nctx", "/home/u/keys/ivanov.pfx"},
-        {"/home/u/keys/ivanov.PFX", "/home/u/keys/ivanov.PFX", "/home/u/keys/ivanov.PFX"},
-        {"/home/u/my.keys/ivanov", "/home/u/my.keys/ivanov.pfx", "/home/u/my.keys/ivanov.pfx"},
-        {"ivanov", "ivanov.pfx", "ivanov.pfx"},
-        {"", "", ""},
+        {"/home/u/keys/ivanov", "/home/u/keys/ivanov.pfx"},
+        {"/home/u/keys/readme.txt", "/home/u/keys/readme.txt"},
+        {"/home/u/keys/ivanov.PFX", "/home/u/keys/ivanov.PFX"},
+        {"/home/u/my.keys/ivanov", "/home/u/my.keys/ivanov.pfx"},
+        {"ivanov", "ivanov.pfx"},
+        {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(withDefaultPfxExtension(c.path, true), c.onExit);
-        EXPECT_EQ(withPfxExtension(c.path, true), c.onAccept);
+        EXPECT_EQ(withDefaultPfxExtension(c.path, true), c.accepted);
     }
-    EXPECT_EQ(withPfxExtension("T:reader 1", false), "T:reader 1");
+    // A file the user chose keeps its name even without an extension.
+    ScratchDir dir;
+    const TCString bare = dir.file("keys");
+    std::ofstream(bare) << "x";
+    EXPECT_EQ(withDefaultPfxExtension(bare, true), bare);
+    EXPECT_EQ(withDefaultPfxExtension("T:reader 1", false), "T:reader 1");
     EXPECT_EQ(deviceTypePrefix('T'), "T:");
     EXPECT_EQ(deviceTypePrefix(kFileContainerType), "");
 }
@@ -217,12 +220,13 @@ TEST_F(PromptChecksTest, ReadModeNeverQueriesTheDevice) {
 }
 
 TEST_F(PromptChecksTest, ExistingFileIsReplacedOnlyAfterYes) {
-    const TCString path = dir.file("keys.pfx");
+    // Any extension: the chosen file itself is the one replaced.
+    const TCString path = dir.file("keys.nctx");
     std::ofstream(path) << "x";
     TCPromptChecks checks(devices, asker, 1, 0);
     asker.answers = {false, true};
     TCString accepted;
-    EXPECT_FALSE(checks.validate(dir.file("keys.nctx"), "", accepted));
+    EXPECT_FALSE(checks.validate(path, "", accepted));
     EXPECT_EQ(accepted, path);
     EXPECT_TRUE(checks.checkOverwrite(path, ""));
     EXPECT_EQ(asker.shown[0].rfind("yesno: Заменить обнаруженный файл", 0), 0u);

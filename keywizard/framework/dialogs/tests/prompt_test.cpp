@@ -41,17 +41,17 @@ class PromptTest : public QObject {
         setKeyDevices(std::make_shared<TCFileKeyDevices>());
     }
 
-    void filePathsAreAcceptedAsPfx_data() {
+    void onlyAMissingExtensionBecomesPfx_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("accepted");
         QTest::newRow("no extension") << "ivanov"
                                       << "ivanov.pfx";
-        QTest::newRow(".nctx") << "ivanov.nctx"
-                               << "ivanov.pfx";
+        QTest::newRow("another extension") << "readme.txt"
+                                           << "readme.txt";
         QTest::newRow(".pfx") << "ivanov.pfx"
                               << "ivanov.pfx";
     }
-    void filePathsAreAcceptedAsPfx() {
+    void onlyAMissingExtensionBecomesPfx() {
         QFETCH(QString, typed);
         QFETCH(QString, accepted);
         const QString folder = home_.path() + QStringLiteral("/keys");

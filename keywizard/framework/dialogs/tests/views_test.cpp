@@ -4,10 +4,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QtTest>
 
 #include "dialogs/keyviewform.h"
 #include "dialogs/objectviews.h"
+#include "dialogs/viewrules.h"
 #include "framework/translate.h"
 #include "modalhelper.h"
 #include "pkicore/crl.h"
@@ -36,6 +38,18 @@ class ViewsTest : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() { QVERIFY(home_.enter()); }
+
+    void eachPrintedObjectStartsItsOwnSheet() {
+        const auto ca = testpki::makeCert({.commonName = "Test CA", .ca = true});
+        const TLyX509 signature = testpki::makeCert({.commonName = "Петренко Петро"}, &ca).lyx();
+        const TLyX509 agreement = testpki::makeCert({.commonName = "Іваненко Іван"}, &ca).lyx();
+        QTextDocument printed;
+        printed.setHtml(QString::fromStdString(printableHtml({&signature, &agreement})));
+        printed.setPageSize(QSizeF(2000, 4000));  // room for either on one sheet
+        QCOMPARE(printed.pageCount(), 2);
+        QVERIFY(printed.toPlainText().contains(QStringLiteral("Петренко Петро")));
+        QVERIFY(printed.toPlainText().contains(QStringLiteral("Іваненко Іван")));
+    }
 
     void certificateIsShownForChecking() {
         const auto ca = testpki::makeCert({.commonName = "Test CA", .ca = true});

@@ -1,8 +1,12 @@
 // Renders each dialog and view of the shared dialogs into PNG files:
 //   kw_dialogs_screenshots <folder> <language number>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include "baselib/passwords.h"
 #include "baselib/translation.h"
@@ -10,6 +14,7 @@
 #include "components/historyedit.h"
 #include "dialogs/chainviewform.h"
 #include "dialogs/deviceoptions.h"
+#include "dialogs/filedialogs.h"
 #include "dialogs/keyviewform.h"
 #include "dialogs/passworddialog.h"
 #include "dialogs/promptdialog.h"
@@ -17,6 +22,7 @@
 #include "dialogs/seldevform.h"
 #include "dialogs/viewrules.h"
 #include "framework/guistyle.h"
+#include "framework/qttranslations.h"
 #include "framework/translate.h"
 #include "pkicore/certchain.h"
 #include "screenshots.h"
@@ -97,5 +103,28 @@ int main(int argc, char** argv) {
     shots.take(confirm, QStringLiteral("chain_confirm"));
     TChainViewForm browse(nullptr, chain, false);
     shots.take(browse, QStringLiteral("chain_view"));
+
+    // Qt's own file dialog in the program's language, on a folder of issued chains.
+    loadQtTranslations(getCurrentLanguageID());
+    QTemporaryDir issued;
+    for (const char* name : {"due.p7b", "due_ka.p7b", "due.rq7"}) {
+        QFile file(issued.filePath(QLatin1String(name)));
+        file.open(QIODevice::WriteOnly);
+    }
+    QFileDialog files(nullptr, vdnTranslateStringW("Загрузка цепочки сертификатов"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setFileMode(QFileDialog::ExistingFile);
+    files.setNameFilters(
+        qtNameFilters(vdnTranslateStringW("Файлы цепочек(*.p7b)|*.p7b|Все файлы|*.*")));
+    files.setDirectory(issued.path());
+    files.resize(720, 420);
+    files.show();
+    // The folder is read in the background.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    shots.take(files, QStringLiteral("file_dialog"));
     return 0;
 }

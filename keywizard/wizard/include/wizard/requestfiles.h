@@ -20,9 +20,6 @@ constexpr std::uint32_t kChangeAgreementKey = 0x10000;
 // extension, else the transliterated common name.
 TCString requestFilesBase(const TCWizardContainer& container);
 
-// The error box of a certificate that could not be registered (or stored) in the container.
-void showRegistrationFailure(TResult code);
-
 class TCRequestFiles {
   public:
     // viewBeforeRegister tells whether objects are shown for confirmation before registration.
@@ -45,10 +42,12 @@ class TCRequestFiles {
     bool registerCertificateFile(const TCString& path, TCStringList& pendingIds);
     bool registerChainFile(const TCString& path, TCStringList& pendingIds);
 
-    // Prints every stored request: the first with the print dialog and two copies.
+    // Prints every stored request in one job of two copies.
     void printRequests();
 
   private:
+    // what: the failed save and its file; reason: the system's, when it gave one.
+    void reportWriteFailure(TResult code, const TCString& what, const TCString& reason);
     void saveOne(const unsigned char* data, int length, const char* title, const TCString& path,
                  const char* logFormat, const TCString& owner, bool& cancelled);
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "baselib/passwords.h"  // kPasswordBufferSize: the password buffers
 #include "baselib/result.h"
@@ -11,6 +12,9 @@
 
 class TLyX509Base;
 class TCXCertsChain;
+
+// The code of a failure that has no text of its own: the box shows what failed alone.
+constexpr TResult kStepNoCodeText = 0xFFFFFFFFu;
 
 enum class TCStepMessageKind { Warning, Error, Information };
 
@@ -30,6 +34,8 @@ class TCStepDialogs {
     virtual bool askNewPassword(char* password, const TCString& caption) = 0;
 
     virtual void message(const TCString& text, TCStepMessageKind kind) = 0;
+    // An error box: what failed, then the text of the code (none for kStepNoCodeText).
+    virtual void failure(TResult code, const TCString& what) = 0;
     // A Yes/No question; true for Yes.
     virtual bool confirm(const TCString& text) = 0;
     // An information box with its own caption.
@@ -43,7 +49,8 @@ class TCStepDialogs {
 
     // Shows a chain for confirmation; true when accepted.
     virtual bool showCertChain(const TCXCertsChain& chain) = 0;
-    virtual void printObject(const TLyX509Base& object, bool showDialog, int copies) = 0;
+    // One print dialog, then the objects in one job.
+    virtual void printObjects(const std::vector<const TLyX509Base*>& objects, int copies) = 0;
     virtual void showHtmlPage(const TCString& html, const TCString& caption) = 0;
 
     // Runs the operation while the event log is captured, then shows the captured lines.

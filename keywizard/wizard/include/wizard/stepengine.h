@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 
 #include "baselib/result.h"
 #include "baselib/types.h"
@@ -46,6 +48,8 @@ class TCWizardSteps {
     TCWizardSteps(const TCWizardSteps&) = delete;
     TCWizardSteps& operator=(const TCWizardSteps&) = delete;
 
+    // The time the certificates are judged at; the system clock unless set.
+    void setClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
     // The registration service, or null for file mode; not owned.
     void setService(TCWizardService* service) { service_ = service; }
 
@@ -86,11 +90,16 @@ class TCWizardSteps {
     bool makeNewKeys(TCNewRequests& made);
     bool handOverRequests(const TCNewRequests& made);
     int clientKinds() const;
+    // The container's update, a failure reported.
+    bool beginUpdate();
+    void cancelUpdate();
+    void reportKeyChangeFailure(TResult code, const TCString& owner);
     void clearContainerPassword();
 
     TCWizardContainer& container_;
     TCStepDialogs& dialogs_;
     TCWizardService* service_ = nullptr;
+    std::function<std::time_t()> clock_ = [] { return std::time(nullptr); };
     TCRequestFiles files_;
     std::array<char, kPasswordBufferSize> containerPassword_{};
     int step_ = 0;

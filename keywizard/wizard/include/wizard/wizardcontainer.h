@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "baselib/result.h"
 #include "baselib/types.h"
@@ -24,7 +25,8 @@ class TCWizardContainer {
     virtual TCString fileName() const = 0;
 
     // Whether the keys are due; mask receives the key-change mask (0 when the check leaves none).
-    virtual TResult needChangeDefaultKeys(std::uint32_t& mask) = 0;
+    // Whether the keys are due, judged at the time `at`.
+    virtual TResult needChangeDefaultKeys(std::uint32_t& mask, std::time_t at) = 0;
     virtual TResult changePassword(const char* oldPassword, const char* newPassword) = 0;
     // New keys and their two requests; lengths in (buffer size) and out (0 = none).
     virtual TResult changeDefaultKeys(std::uint32_t mask, unsigned char* signatureRequest,

@@ -7,9 +7,9 @@ namespace {
 constexpr int kChangeWindowDays = 14;
 }  // namespace
 
-TResult TCCspContainer::needChangeDefaultKeys(std::uint32_t& mask) {
+TResult TCCspContainer::needChangeDefaultKeys(std::uint32_t& mask, std::time_t at) {
     TLyNDefKeysChkInfo info;
-    const TResult code = csp_.LyX_NeedChangeDefaultKeys(kChangeWindowDays, &info);
+    const TResult code = csp_.LyX_NeedChangeDefaultKeys(kChangeWindowDays, &info, at);
     mask = info.changeMask;
     return code;
 }

@@ -71,6 +71,8 @@ class TCViewLyX509BaseForm : public TKeyViewFormEx {
 
   private:
     void showCrlElements();
+    // Wide enough for every tab's whole title, within the screen.
+    void widenForTabTitles();
     QTabWidget* pgc1_ = nullptr;
     QWidget* ts1_ = nullptr;
     QAction* actViewCRLElements_;

@@ -15,8 +15,9 @@ int showHtmlPage(const TCString& html, const QString& caption, int mode);
 // else "Закрыть". The modal result.
 int checkObject(const TLyX509Base& object, bool confirm, const QString& what);
 int viewObject(const TLyX509Base& object, int mode, const QString& caption, const QString& prefix);
-// 1 when printed, 0 when the print dialog was cancelled.
-int printObject(const TLyX509Base& object, bool showDialog, int copies);
+// The objects in one print job, each from a new sheet: 1 when printed, 0 when the print dialog
+// was cancelled.
+int printObjects(const std::vector<const TLyX509Base*>& objects, bool showDialog, int copies);
 // The requests of a container for review, one tab each; the modal result, or kModalCancel
 // (2) without showing anything when there is no request.
 int reviewRequests(const std::vector<const TLyX509Base*>& requests, const QString& caption);

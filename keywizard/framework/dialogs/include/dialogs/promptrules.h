@@ -11,10 +11,9 @@
 
 // "%c:" of a device type; empty for the file type.
 TCString deviceTypePrefix(char code);
-// Leaving the path field: a file path without extension gets ".pfx".
+// Leaving the path field and accepting: a file path without extension that names no existing
+// file gets ".pfx"; any other path is the file the user chose.
 TCString withDefaultPfxExtension(const TCString& path, bool isFileContainer);
-// Accepting: a file path whose extension is not ".pfx" (any case) gets it instead.
-TCString withPfxExtension(const TCString& path, bool isFileContainer);
 
 // The types offered: every type but the HSM one, which needs option 16 (write) or 8 (read).
 std::vector<TCDeviceType> offeredDeviceTypes(const std::vector<TCDeviceType>& supported,

@@ -24,6 +24,9 @@ TCString requestTabTitle(const TLyX509Base& request);
 // transliterated; ".crt".
 TCString proposedCertificateFileName(const TLyX509& certificate);
 
+// The print descriptions of the objects as one page, each object from a new sheet.
+TCString printableHtml(const std::vector<const TLyX509Base*>& objects);
+
 // Chain view: the image of a certificate from its kind flags, and the light-blue row.
 int certificateImageIndex(std::uint32_t kindFlags);
 bool chainRowHighlighted(std::uint32_t kindFlags);

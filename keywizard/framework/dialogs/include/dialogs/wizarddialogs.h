@@ -27,7 +27,9 @@ class TCWizardDialogs {
     virtual int askNewPassword(char* passwordOut, const char* title) = 0;
     virtual int checkObject(const TLyX509Base& object, bool confirm, const QString& what) = 0;
     virtual int showHtmlPage(const TCString& html, const QString& caption, int mode) = 0;
-    virtual int printObject(const TLyX509Base& object, bool showDialog, int copies) = 0;
+    // The objects in one print job.
+    virtual int printObjects(const std::vector<const TLyX509Base*>& objects, bool showDialog,
+                             int copies) = 0;
     virtual int reviewRequests(const std::vector<const TLyX509Base*>& requests,
                                const QString& caption) = 0;
     virtual bool askRequestFileToSave(QString& path, const char* title) = 0;
@@ -52,7 +54,8 @@ class TCQtWizardDialogs : public TCWizardDialogs {
     int askNewPassword(char* passwordOut, const char* title) override;
     int checkObject(const TLyX509Base& object, bool confirm, const QString& what) override;
     int showHtmlPage(const TCString& html, const QString& caption, int mode) override;
-    int printObject(const TLyX509Base& object, bool showDialog, int copies) override;
+    int printObjects(const std::vector<const TLyX509Base*>& objects, bool showDialog,
+                     int copies) override;
     int reviewRequests(const std::vector<const TLyX509Base*>& requests,
                        const QString& caption) override;
     bool askRequestFileToSave(QString& path, const char* title) override;
@@ -98,7 +101,8 @@ class TCScriptedWizardDialogs : public TCWizardDialogs {
     int askNewPassword(char* passwordOut, const char* title) override;
     int checkObject(const TLyX509Base& object, bool confirm, const QString& what) override;
     int showHtmlPage(const TCString& html, const QString& caption, int mode) override;
-    int printObject(const TLyX509Base& object, bool showDialog, int copies) override;
+    int printObjects(const std::vector<const TLyX509Base*>& objects, bool showDialog,
+                     int copies) override;
     int reviewRequests(const std::vector<const TLyX509Base*>& requests,
                        const QString& caption) override;
     bool askRequestFileToSave(QString& path, const char* title) override;

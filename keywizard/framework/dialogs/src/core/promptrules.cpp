@@ -29,17 +29,10 @@ TCString deviceTypePrefix(char code) {
 }
 
 TCString withDefaultPfxExtension(const TCString& path, bool isFileContainer) {
-    if (path.empty() || !isFileContainer || !fileExtension(path).empty()) {
+    if (path.empty() || !isFileContainer || !fileExtension(path).empty() || fileExists(path)) {
         return path;
     }
     return path + ".pfx";
-}
-
-TCString withPfxExtension(const TCString& path, bool isFileContainer) {
-    if (path.empty() || !isFileContainer || tcs::foldCase(fileExtension(path)) == ".pfx") {
-        return path;
-    }
-    return changeFileExt(path, ".pfx");
 }
 
 std::vector<TCDeviceType> offeredDeviceTypes(const std::vector<TCDeviceType>& supported,
@@ -98,7 +91,7 @@ int switchedHistoryEntry(const std::vector<TCString>& history, const TCString& c
 bool TCPromptChecks::validate(const TCString& path, const char* password, TCString& accepted) {
     const TCString trimmed = tcs::trim(path);
     const bool isFile = devices_.isFileContainer(trimmed);
-    accepted = withPfxExtension(trimmed, isFile);
+    accepted = withDefaultPfxExtension(trimmed, isFile);
     if (isFile || accepted.size() > 2) {
         return checkOverwrite(accepted, password);
     }

@@ -12,6 +12,32 @@ TCString quoted(const TCString& text) {
 
 }  // namespace
 
+TCString printableHtml(const std::vector<const TLyX509Base*>& objects) {
+    static const TCString bodyStart = "<body>";
+    static const TCString bodyEnd = "</body>";
+    TCString head;
+    TCString bodies;
+    for (const TLyX509Base* object : objects) {
+        if (object == nullptr) {
+            continue;
+        }
+        TCString page;
+        object->htmlDescription(page, 1);
+        const auto start = page.find(bodyStart);
+        const auto end = page.rfind(bodyEnd);
+        if (start == TCString::npos || end == TCString::npos || end < start) {
+            continue;
+        }
+        if (head.empty()) {
+            head = page.substr(0, start + bodyStart.size());
+        } else {
+            bodies += "<div style=\"page-break-before: always\"></div>";
+        }
+        bodies += page.substr(start + bodyStart.size(), end - start - bodyStart.size());
+    }
+    return head.empty() ? TCString() : head + bodies + "</body></html>";
+}
+
 TCString checkObjectCaption(const TLyX509Base& object) {
     TCString caption = object.gi_caption();
     const TCString owner = object.ownerName();

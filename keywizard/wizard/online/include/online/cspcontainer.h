@@ -13,7 +13,7 @@ class TCCspContainer : public TCWizardContainer {
     TCString commonName() const override { return csp_.commonName(); }
     bool isFile() const override { return csp_.container()->isFile(); }
     TCString fileName() const override { return csp_.container()->fileName(); }
-    TResult needChangeDefaultKeys(std::uint32_t& mask) override;
+    TResult needChangeDefaultKeys(std::uint32_t& mask, std::time_t at) override;
     TResult changePassword(const char* oldPassword, const char* newPassword) override {
         return csp_.changePassword(oldPassword, newPassword);
     }
