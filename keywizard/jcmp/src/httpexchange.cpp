@@ -1,24 +1,15 @@
 #include "httpexchange.h"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
 
-#include "baselib/deleter.h"
 #include "baselib/sockerr.h"
+#include "curllibrary.h"
 #include "jcmpcodes.h"
 
 namespace {
 
-using CurlPtr = std::unique_ptr<CURL, TCFreeDeleter<curl_easy_cleanup>>;
-using CurlListPtr = std::unique_ptr<curl_slist, TCFreeDeleter<curl_slist_free_all>>;
-
-// curl_global_init is not safe to race with itself.
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using CurlPtr = std::unique_ptr<CURL, void (*)(CURL*)>;
+using CurlListPtr = std::unique_ptr<curl_slist, void (*)(curl_slist*)>;
 
 TCString withoutLineEnd(const char* data, std::size_t size) {
     TCString line(data, size);
@@ -117,51 +108,57 @@ void TCHttpExchange::reset() {
 bool TCHttpExchange::perform(bool isPost, const TCString& url, const TCString& contentType,
                              const std::string& body) {
     reset();
-    initCurlOnce();
-    CurlPtr curl(curl_easy_init());
+    TCString unavailable;
+    const TCCurlLibrary* api = curlLibrary(unavailable);
+    if (api == nullptr) {
+        failureCode = kJcmpHttpFailure;
+        failureMessage = "libcurl: " + unavailable;
+        return false;
+    }
+    CurlPtr curl(api->easyInit(), api->easyCleanup);
     const TCString contentHeader = "Content-Type: " + contentType;
     // No "Expect: 100-continue" for larger bodies: the request goes out in one piece.
-    CurlListPtr headers(curl_slist_append(nullptr, contentHeader.c_str()));
-    const bool headersMade = headers && curl_slist_append(headers.get(), "Expect:") != nullptr;
+    CurlListPtr headers(api->slistAppend(nullptr, contentHeader.c_str()), api->slistFreeAll);
+    const bool headersMade = headers && api->slistAppend(headers.get(), "Expect:") != nullptr;
     if (!curl || !headersMade) {
         failureCode = kJcmpHttpFailure;
-        failureMessage = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
+        failureMessage = api->easyStrerror(CURLE_OUT_OF_MEMORY);
         return false;
     }
     char errorText[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+    api->easySetopt(handle, CURLOPT_URL, url.c_str());
+    api->easySetopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    api->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    api->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    api->easySetopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    api->easySetopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    api->easySetopt(handle, CURLOPT_WRITEFUNCTION, onBody);
+    api->easySetopt(handle, CURLOPT_WRITEDATA, this);
+    api->easySetopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
+    api->easySetopt(handle, CURLOPT_HEADERDATA, this);
     // Verbose only so that the debug hook sees the request headers; nothing is printed.
-    curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, onDebug);
-    curl_easy_setopt(handle, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
+    api->easySetopt(handle, CURLOPT_DEBUGFUNCTION, onDebug);
+    api->easySetopt(handle, CURLOPT_DEBUGDATA, this);
+    api->easySetopt(handle, CURLOPT_VERBOSE, 1L);
     if (isPost) {
-        curl_easy_setopt(handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        api->easySetopt(handle, CURLOPT_POST, 1L);
+        api->easySetopt(handle, CURLOPT_POSTFIELDS, body.data());
+        api->easySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     } else {
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        api->easySetopt(handle, CURLOPT_HTTPGET, 1L);
     }
 
-    const CURLcode result = curl_easy_perform(handle);
+    const CURLcode result = api->easyPerform(handle);
     if (result != CURLE_OK) {
         long osErrno = 0;
-        curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osErrno);
+        api->easyGetinfo(handle, CURLINFO_OS_ERRNO, &osErrno);
         const int socketError = socketErrorOf(result, osErrno);
         failureCode = socketError != 0 ? jcmpCodeOf(static_cast<std::uint32_t>(socketError))
                                        : kJcmpHttpFailure;
-        failureMessage = cleanExceptionText(*errorText ? errorText : curl_easy_strerror(result));
+        failureMessage = cleanExceptionText(*errorText ? errorText : api->easyStrerror(result));
         return false;
     }
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    api->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     return true;
 }
