@@ -2,6 +2,7 @@
 // certificates back, cancel, bad tokens and modules, and the device calls.
 #include "containerfixture.h"
 #include "softhsm_fixture.h"
+#include "tokencontainer.h"
 
 #include <tokenstore/tokenstore.h>
 
@@ -36,63 +37,13 @@ class TokenContainerTest : public SoftHsmFixture {
         TCP11Slot slot;
         ASSERT_TRUE(findSlot("holder", slot));
         path_ = "$:" + slot.getTokenName();
-        ASSERT_NO_FATAL_FAILURE(writeContainer(slot, 5));
+        ASSERT_NO_FATAL_FAILURE(tokencontainer::writeContainer(slot, kUserPin, ca_, 5));
     }
 
     void TearDown() override {
         // Device lists keep their module loaded until the PKCS#11 layer is shut down.
         doneP11Lib();
         SoftHsmFixture::TearDown();
-    }
-
-    // The container objects: token key pairs with certificates ending daysLeft from now.
-    void writeContainer(const TCP11Slot& slot, long daysLeft) {
-        TCP11Token token;
-        ASSERT_EQ(token.startSession(slot, true), 0u);
-        ASSERT_EQ(token.login(kUserPin, false), 0u);
-        for (bool signing : {true, false}) {
-            const char* label = signing ? "lyx-sign" : "lyx-ka";
-            TCP11KeyPair pair;
-            ASSERT_EQ(token.generateEcKeyPair(
-                          label, {}, signing ? TP11KeyUsage::sign : TP11KeyUsage::derive, pair),
-                      0u);
-            TCP11Bytes spki;
-            ASSERT_EQ(token.publicKeyDer(pair.publicKey, spki), 0u);
-            const unsigned char* cursor = spki.data();
-            pkicore::EvpPkeyPtr key(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(spki.size())));
-            ASSERT_TRUE(key);
-            testpki::CertSpec spec;
-            spec.commonName = "Token holder";
-            spec.notBefore = -400L * 86400;
-            spec.notAfter = daysLeft * 86400;
-            spec.profile = 1;
-            if (!signing) {
-                spec.keyUsage = "keyAgreement";
-            }
-            const std::vector<unsigned char> der = certificateFor(spec, key.get());
-            TLyX509 cert;
-            ASSERT_EQ(cert.fromDER(der.data(), der.size()), 0u);
-            const std::vector<unsigned char> keyId = cert.getKeyID();
-            const TCP11Bytes id(keyId.begin(), keyId.end());
-            ASSERT_EQ(token.setLabelAndId(pair.privateKey, label, id), 0u);
-            ASSERT_EQ(token.setLabelAndId(pair.publicKey, label, id), 0u);
-            ASSERT_EQ(token.createCertificate(label, id, TCP11Bytes(der.begin(), der.end())), 0u);
-        }
-        const std::vector<unsigned char> caDer = ca_.lyx().der();
-        ASSERT_EQ(token.createCertificate("lyx-ca", {}, TCP11Bytes(caDer.begin(), caDer.end())),
-                  0u);
-    }
-
-    // A certificate of the CA for a public key (the test issuer makes its own key: swapped).
-    std::vector<unsigned char> certificateFor(const testpki::CertSpec& spec, EVP_PKEY* key) {
-        testpki::Issued issued = testpki::makeCert(spec, &ca_);
-        X509* cert = issued.cert.get();
-        X509_EXTENSION_free(
-            X509_delete_ext(cert, X509_get_ext_by_NID(cert, NID_subject_key_identifier, -1)));
-        X509_set_pubkey(cert, key);
-        testpki::addExtension(cert, ca_.cert.get(), NID_subject_key_identifier, "hash");
-        EXPECT_GT(X509_sign(cert, ca_.key.get(), EVP_sha256()), 0);
-        return TLyX509(cert).der();
     }
 
     // What the token holds, read through a session of its own (no container may be open).
@@ -183,8 +134,8 @@ TEST_F(TokenContainerTest, CertificateOfAnotherKeyIsRefused) {
         ASSERT_EQ(token.readId(stored, id), 0u);
         ASSERT_EQ(token.destroyObject(stored), 0u);
         pkicore::EvpPkeyPtr stranger = makeLyXKeyPair();
-        const std::vector<unsigned char> der =
-            certificateFor({.commonName = "Token holder", .profile = 1}, stranger.get());
+        const std::vector<unsigned char> der = tokencontainer::certificateFor(
+            ca_, {.commonName = "Token holder", .profile = 1}, stranger.get());
         ASSERT_EQ(token.createCertificate("lyx-sign", id, TCP11Bytes(der.begin(), der.end())), 0u);
     }
     const auto before = tokenObjects();
