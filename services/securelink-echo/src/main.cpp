@@ -25,10 +25,7 @@ void printUsage() {
 }
 
 int fail(const char* russianFormat, const std::string& what, TResult code) {
-    std::fprintf(stderr, "securelink-echo: ");
-    std::fprintf(stderr, vdnTranslateString(russianFormat), what.c_str());
-    std::fprintf(stderr, ": %s (0x%08X)\n", BLIB_GetTextMessage(code).c_str(), code);
-    return 1;
+    return reportFailure("securelink-echo", russianFormat, what, code);
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <openssl/crypto.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
+#include <baselib/messages.h>
 #include <baselib/result.h>
+#include <baselib/translation.h>
 #include <pkiapi/container.h>
 #include <pkicore/lyxcodes.h>
 #include <pkicore/x509.h>
@@ -36,4 +39,12 @@ TResult trustCertificate(const std::string& path) {
     }
     addCertToDefList(&cert, true);
     return kResultOk;
+}
+
+int reportFailure(const char* program, const char* russianFormat, const std::string& what,
+                  TResult code) {
+    std::fprintf(stderr, "%s: ", program);
+    std::fprintf(stderr, vdnTranslateString(russianFormat), what.c_str());
+    std::fprintf(stderr, ": %s (0x%08X)\n", BLIB_GetTextMessage(code).c_str(), code);
+    return 1;
 }

@@ -13,3 +13,8 @@ class TLyX509Csp;
 TResult loadContainer(TLyX509Csp& csp, const std::string& path, const std::string& passwordFile);
 // A certificate file (DER or PEM) into the default certificate list.
 TResult trustCertificate(const std::string& path);
+
+// Prints "PROGRAM: " and the translated format filled in with what, then the code's text, to
+// standard error; the exit status 1.
+int reportFailure(const char* program, const char* russianFormat, const std::string& what,
+                  TResult code);
