@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include <baselib/messages.h>
 #include <baselib/translation.h>
 
 #include "echo_server.h"

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include <baselib/messages.h>
 #include <baselib/translation.h>
 #include <pkiapi/container.h>
 
