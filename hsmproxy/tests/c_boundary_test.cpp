@@ -11,6 +11,7 @@
 #include "c_boundary.h"
 #include "entry_points.h"
 #include "fake_daemon.h"
+#include "module_entry.h"
 #include "test_support.h"
 
 namespace {
@@ -40,20 +41,8 @@ namespace hsmproxy {
 namespace {
 
 using test::FakeDaemon;
-
-CK_FUNCTION_LIST_PTR functions() {
-    CK_FUNCTION_LIST_PTR list = nullptr;
-    EXPECT_EQ(rpc_C_GetFunctionList(&list), CKR_OK);
-    return list;
-}
-
-CK_RV initializeAt(const std::string& path) {
-    std::string arguments = "socket=" + path;
-    CK_C_INITIALIZE_ARGS args{};
-    args.flags = CKF_OS_LOCKING_OK;
-    args.pReserved = arguments.data();
-    return functions()->C_Initialize(&args);
-}
+using test::functions;
+using test::initializeAt;
 
 template <typename Call>
 CK_RV withAllocationsFailing(Call&& call) {

@@ -129,8 +129,8 @@ CK_RV forwardFinal(CK_SESSION_HANDLE session, CK_BYTE_PTR output, CK_ULONG_PTR o
     return forwardCall(
         CallId,
         [&](RpcMessage& request) {
-            return allOf([&] { return written(request.writeUlong(session)); },
-                         [&] { return written(request.writeByteBuffer(output, outputLength)); });
+            return written(request.writeUlong(session) &&
+                           request.writeByteBuffer(output, outputLength));
         },
         [&](RpcMessage& response) { return readOutput(response, output, outputLength); });
 }

@@ -33,7 +33,6 @@ class ConnectionIntake {
     // Moves on the first `count` waiting connections by their entries (as addPollEntries gave
     // them), hands over those that are identified and drops those that failed or ran out of time.
     void progress(const pollfd* events, size_t count);
-    size_t waiting() const { return waiting_.size(); }
 
   private:
     struct Waiting {

@@ -23,7 +23,6 @@ class RpcPollGate {
     RpcPollGate(const RpcPollGate&) = delete;
     RpcPollGate& operator=(const RpcPollGate&) = delete;
 
-    int places() const { return places_; }
     // True when the caller may poll; it must then call leave() once it stops.
     bool enter() {
         if (polling_.fetch_add(1, std::memory_order_relaxed) < places_) {
