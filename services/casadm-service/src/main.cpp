@@ -1,7 +1,6 @@
 // casadm-service: the CA administration test service. See README.md for its options and data.
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
 
 #include <baselib/messages.h>
@@ -50,24 +49,13 @@ bool loadCertificate(const std::string& path, TLyX509& certificate) {
 int main(int argc, char** argv) {
     blockTerminationSignals();
     TCServiceOptions options;
-    std::string wrong;
-    const std::set<std::string> valued = {
-        "--container",        "--password-file", "--trust",    "--db",    "--ca",
-        "--ca-password-file", "--port",          "--revision", "--import"};
-    if (!options.parse(argc, argv, valued, {"--help"}, wrong) || options.has("--help")) {
-        printUsage();
-        return options.has("--help")
-                   ? 0
-                   : failStartup(kName, tcs::format(vdnTranslateString("неверный параметр: %s"),
-                                                    wrong.c_str()));
-    }
-    for (const char* required :
-         {"container", "password-file", "trust", "db", "ca", "ca-password-file"}) {
-        if (!options.has(std::string("--") + required)) {
-            printUsage();
-            return failStartup(kName,
-                               tcs::format(vdnTranslateString("не задан параметр --%s"), required));
-        }
+    if (const std::optional<int> stop = readServiceOptions(
+            kName, argc, argv,
+            {"--container", "--password-file", "--trust", "--db", "--ca", "--ca-password-file",
+             "--port", "--revision", "--import"},
+            {"container", "password-file", "trust", "db", "ca", "ca-password-file"}, printUsage,
+            options)) {
+        return *stop;
     }
     for (const std::string& path : options.values("--trust")) {
         if (const TResult trusted = trustCertificate(path); isErrorCode(trusted)) {

@@ -281,10 +281,6 @@ TEST_F(CasExportsTest, KeyRenewalThroughTheLocalCa) {
     EXPECT_EQ(kResultOk, CAS_PingServer(handle, nullptr));
 }
 
-}  // namespace
-
-namespace {
-
 class CasObjectListsTest : public CasExportsTest {};
 
 TEST_F(CasObjectListsTest, ListsLoadUpdateAndFetchRecords) {

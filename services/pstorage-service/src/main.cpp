@@ -1,6 +1,5 @@
 // pstorage-service: the protected storage service. See README.md for its options and data.
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include <baselib/messages.h>
@@ -33,22 +32,11 @@ void printUsage() {
 int main(int argc, char** argv) {
     blockTerminationSignals();
     TCServiceOptions options;
-    std::string wrong;
-    const std::set<std::string> valued = {"--container", "--password-file", "--client-cert",
-                                          "--db",        "--port",          "--run-name"};
-    if (!options.parse(argc, argv, valued, {"--help"}, wrong) || options.has("--help")) {
-        printUsage();
-        return options.has("--help")
-                   ? 0
-                   : failStartup(kName, tcs::format(vdnTranslateString("неверный параметр: %s"),
-                                                    wrong.c_str()));
-    }
-    for (const char* required : {"container", "password-file", "client-cert", "db"}) {
-        if (!options.has(std::string("--") + required)) {
-            printUsage();
-            return failStartup(kName,
-                               tcs::format(vdnTranslateString("не задан параметр --%s"), required));
-        }
+    if (const std::optional<int> stop = readServiceOptions(
+            kName, argc, argv,
+            {"--container", "--password-file", "--client-cert", "--db", "--port", "--run-name"},
+            {"container", "password-file", "client-cert", "db"}, printUsage, options)) {
+        return *stop;
     }
     if (options.has("--run-name")) {
         setRunServerName(options.value("--run-name").c_str());

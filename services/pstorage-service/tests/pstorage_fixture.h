@@ -10,6 +10,7 @@
 #include <string>
 
 #include <securelink/identitysettings.h>
+#include <securelink/pstorage.h>
 #include <securelink/runserver.h>
 
 #include <serviceprocess.h>
@@ -22,6 +23,17 @@ struct TPStorageIdentities {
     TTestIdentity stranger;     // a client certificate the service does not trust
     TTestIdentity otherServer;  // a server certificate the clients do not pin
 };
+
+// One query's outcome: the container name holds what the client wrote.
+inline bool readsBack(void* handle, const std::string& name, const std::string& expected) {
+    std::string read(expected.size() + 16, '\0');
+    unsigned size = static_cast<unsigned>(read.size());
+    if (pstGetContainerData(handle, name.c_str(), read.data(), &size) != kResultOk) {
+        return false;
+    }
+    read.resize(size);
+    return read == expected;
+}
 
 class PStorageServiceTest : public ::testing::Test {
   protected:

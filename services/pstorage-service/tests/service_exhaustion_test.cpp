@@ -86,17 +86,6 @@ std::string containerOf(int client) {
     return "exhaustion-" + std::to_string(client);
 }
 
-bool readsBack(void* handle, int client) {
-    const std::string expected = containerOf(client);
-    std::string read(expected.size() + 16, '\0');
-    unsigned size = static_cast<unsigned>(read.size());
-    if (pstGetContainerData(handle, expected.c_str(), read.data(), &size) != kResultOk) {
-        return false;
-    }
-    read.resize(size);
-    return read == expected;
-}
-
 class PStorageExhaustionTest : public PStorageServiceTest {};
 
 TEST_F(PStorageExhaustionTest, AtItsDescriptorLimitTheServiceServesItsClientsAndStaysIdle) {
@@ -143,7 +132,7 @@ TEST_F(PStorageExhaustionTest, AtItsDescriptorLimitTheServiceServesItsClientsAnd
     EXPECT_LT(share, 0.25) << "the service used " << share * 100 << "% of a processor";
 
     for (int i = 0; i < kLiveClients; ++i) {
-        EXPECT_TRUE(readsBack(live[i], i)) << "live client " << i;
+        EXPECT_TRUE(readsBack(live[i], containerOf(i), containerOf(i))) << "live client " << i;
     }
     EXPECT_LT(admitted.load(), kWaitingClients);
 

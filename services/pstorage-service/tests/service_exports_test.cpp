@@ -140,21 +140,26 @@ TEST_F(PStorageExportsTest, PortZeroMeansTheDefaultService) {
     EXPECT_EQ(nullptr, handle);
 }
 
-TEST_F(PStorageExportsTest, ServerWithAnotherCertificateIsRefused) {
-    // The client pins the other server's certificate: the real server's signature names a key
-    // identifier the client does not accept.
-    useServerCertificate(identities().otherServer);
-    void* handle = reinterpret_cast<void*>(std::uintptr_t{1});
-    EXPECT_EQ(kLyXCertNotFound, pstCreateClient(&handle, 1, 0, "pinned", port));
-    EXPECT_EQ(nullptr, handle);
-}
-
-TEST_F(PStorageExportsTest, UntrustedClientIsRefused) {
-    useClient(identities().stranger);
-    void* handle = reinterpret_cast<void*>(std::uintptr_t{1});
-    // The service finds no certificate for the stranger's signature.
-    EXPECT_EQ(kLyXCertNotFound, pstCreateClient(&handle, 1, 0, "stranger", port));
-    EXPECT_EQ(nullptr, handle);
+TEST_F(PStorageExportsTest, IdentitiesTheOtherEndDoesNotTrustAreRefused) {
+    struct Case {
+        const char* what;
+        const TTestIdentity& client;
+        const TTestIdentity& pinnedServer;
+    };
+    const Case cases[] = {
+        // The real server's signature names a key identifier the client does not accept.
+        {"pinned", identities().client, identities().otherServer},
+        // The service finds no certificate for the stranger's signature.
+        {"stranger", identities().stranger, identities().server},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useClient(c.client);
+        useServerCertificate(c.pinnedServer);
+        void* handle = reinterpret_cast<void*>(std::uintptr_t{1});
+        EXPECT_EQ(kLyXCertNotFound, pstCreateClient(&handle, 1, 0, c.what, port));
+        EXPECT_EQ(nullptr, handle);
+    }
 }
 
 // An IPv4 address of this computer other than the loopback one; empty when there is none.

@@ -23,17 +23,6 @@ std::string payloadOf(int client, int round) {
     return payload;
 }
 
-// One query's outcome: the data read back equals what the client wrote.
-bool readsBack(void* handle, const std::string& name, const std::string& expected) {
-    std::string read(expected.size() + 16, '\0');
-    unsigned size = static_cast<unsigned>(read.size());
-    if (pstGetContainerData(handle, name.c_str(), read.data(), &size) != kResultOk) {
-        return false;
-    }
-    read.resize(size);
-    return read == expected;
-}
-
 class PStorageLoadTest : public PStorageServiceTest {};
 
 TEST_F(PStorageLoadTest, ConcurrentClientsGetEveryAnswerRight) {

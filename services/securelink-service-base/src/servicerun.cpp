@@ -11,6 +11,28 @@
 #include "service_options.h"
 #include "servicebase/termination.h"
 
+std::optional<int> readServiceOptions(const char* name, int argc, char** argv,
+                                      const std::set<std::string>& valued,
+                                      std::initializer_list<const char*> required,
+                                      void (*printUsage)(), TCServiceOptions& options) {
+    std::string wrong;
+    if (!options.parse(argc, argv, valued, {"--help"}, wrong) || options.has("--help")) {
+        printUsage();
+        return options.has("--help")
+                   ? 0
+                   : failStartup(name, tcs::format(vdnTranslateString("неверный параметр: %s"),
+                                                   wrong.c_str()));
+    }
+    for (const char* option : required) {
+        if (!options.has(std::string("--") + option)) {
+            printUsage();
+            return failStartup(name,
+                               tcs::format(vdnTranslateString("не задан параметр --%s"), option));
+        }
+    }
+    return std::nullopt;
+}
+
 TResult serveUntilTerminated(const char* name, TLyExtServer& server, const char* host) {
     if (const TResult started = server.start(); isErrorCode(started)) {
         return started;

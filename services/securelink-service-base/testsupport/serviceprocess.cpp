@@ -75,6 +75,10 @@ int TServiceProcess::stop() {
     return reap();
 }
 
+int TServiceProcess::wait() {
+    return pid_ > 0 ? reap() : -1;
+}
+
 void TServiceProcess::kill() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);

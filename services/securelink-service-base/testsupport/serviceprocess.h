@@ -24,6 +24,8 @@ class TServiceProcess {
     pid_t pid() const { return pid_; }
     // SIGTERM, then the exit status (-1 when it did not exit normally or is not running).
     int stop();
+    // For a program that ends by itself: its exit status once it has (-1 as for stop).
+    int wait();
     // SIGKILL: no clean stop.
     void kill();
 

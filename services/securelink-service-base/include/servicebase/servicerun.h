@@ -1,6 +1,10 @@
-// Running an initialised securelink server as a service until SIGTERM, and start-up failures.
+// A securelink service's command line, running its initialised server until SIGTERM, and
+// start-up failures.
 #pragma once
 
+#include <initializer_list>
+#include <optional>
+#include <set>
 #include <string>
 
 #include <baselib/result.h>
@@ -8,6 +12,13 @@
 class TCServiceOptions;
 class TLyExtServer;
 
+// Reads the command line into options: the valued options, the switch --help, and the required
+// ones (names without "--"). When the program stops there, prints the usage and gives the exit
+// status: 0 for --help, else failStartup's for the wrong or missing option.
+std::optional<int> readServiceOptions(const char* name, int argc, char** argv,
+                                      const std::set<std::string>& valued,
+                                      std::initializer_list<const char*> required,
+                                      void (*printUsage)(), TCServiceOptions& options);
 // Starts the server, prints "NAME: ready on HOST:PORT" once it accepts connections, waits for
 // SIGTERM or SIGINT and stops it. The start's failure, else 0 after the stop.
 TResult serveUntilTerminated(const char* name, TLyExtServer& server, const char* host);

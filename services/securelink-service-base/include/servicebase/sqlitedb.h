@@ -35,8 +35,6 @@ class TCSqlStatement {
     TCSqlStatement(const TCSqlStatement&) = delete;
     TCSqlStatement& operator=(const TCSqlStatement&) = delete;
 
-    // False when the statement did not compile or a bind failed.
-    bool ok() const { return ok_; }
     // Parameters count from 1.
     TCSqlStatement& bind(int index, std::string_view text);
     TCSqlStatement& bind(int index, std::int64_t value);
@@ -46,6 +44,7 @@ class TCSqlStatement {
     bool step();
     // Runs the statement to its end; false on a failure.
     bool run();
+    // True once the statement did not compile or a bind or step failed.
     bool failed() const { return !ok_; }
     // Rows the last run changed.
     int changes() const;
