@@ -75,14 +75,14 @@ int createTemporarySibling(std::string_view path, TCString& tempPath) {
     return -1;
 }
 
-// The permissions the written file takes: those of the file it replaces, or those a new file
-// gets from the umask.
-mode_t finalModeOf(std::string_view path) {
+// The permissions the written file takes: those of the file it replaces, else owner-only for a
+// secret or those a new file gets from the umask.
+mode_t finalModeOf(std::string_view path, bool secret) {
     struct stat existing {};
     if (::stat(TCString(path).c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         return existing.st_mode & 07777;
     }
-    return 0666 & ~currentUmask();
+    return secret ? 0600 : 0666 & ~currentUmask();
 }
 
 // True when name is one of our temporary siblings of fileName (see temporarySibling); its
@@ -303,7 +303,9 @@ TCString realFilePath(std::string_view path) {
     return error ? TCString(path) : resolved.string();
 }
 
-TResult writeBuff(std::string_view path, const void* data, std::size_t length) {
+namespace {
+
+TResult writeAtomically(std::string_view path, const void* data, std::size_t length, bool secret) {
     if (path.empty() || (data == nullptr && length > 0)) {
         return kErrInvalidArgument;
     }
@@ -318,8 +320,8 @@ TResult writeBuff(std::string_view path, const void* data, std::size_t length) {
     if (fd < 0) {
         return errno == ENOENT || errno == ENOTDIR ? kErrFileNotFound : kErrFileWrite;
     }
-    bool written =
-        writeAll(fd, data, length) && ::fsync(fd) == 0 && ::fchmod(fd, finalModeOf(target)) == 0;
+    bool written = writeAll(fd, data, length) && ::fsync(fd) == 0 &&
+                   ::fchmod(fd, finalModeOf(target, secret)) == 0;
     written = ::close(fd) == 0 && written;
     if (!written || ::rename(tempPath.c_str(), target.c_str()) != 0) {
         ::unlink(tempPath.c_str());
@@ -327,6 +329,16 @@ TResult writeBuff(std::string_view path, const void* data, std::size_t length) {
     }
     syncFolderOf(target);
     return kResultOk;
+}
+
+}  // namespace
+
+TResult writeBuff(std::string_view path, const void* data, std::size_t length) {
+    return writeAtomically(path, data, length, false);
+}
+
+TResult writeSecretBuff(std::string_view path, const void* data, std::size_t length) {
+    return writeAtomically(path, data, length, true);
 }
 
 int removeStaleTemporaries(std::string_view path) {

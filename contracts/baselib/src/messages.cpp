@@ -19,11 +19,7 @@ struct Facility {
 
 // Texts of baselib's own codes (facility kBaselibFacility).
 TCString baselibCodeText(TResult code) {
-    struct CodeText {
-        TResult code;
-        const char* text;
-    };
-    static constexpr CodeText kTexts[] = {
+    static constexpr TCodeText kTexts[] = {
         {kErrInvalidArgument, TR_NOOP("Неверный аргумент")},
         {kErrUnknownLanguage, TR_NOOP("Неизвестный номер языка")},
         {kErrFileNotFound, TR_NOOP("Файл не найден")},
@@ -32,10 +28,8 @@ TCString baselibCodeText(TResult code) {
         {kErrBadFormat, TR_NOOP("Неверный формат данных")},
         {kErrTimeout, TR_NOOP("Время ожидания истекло")},
     };
-    for (const auto& entry : kTexts) {
-        if (entry.code == code) {
-            return vdnTranslateString(entry.text);
-        }
+    if (TCString text = codeTextOf(kTexts, code); !text.empty()) {
+        return text;
     }
     return tcs::format(vdnTranslateString("Неизвестный код ошибки 0x%08X"), code);
 }

@@ -122,6 +122,34 @@ TEST_F(TempFolder, WriteBuffReplacesAtomically) {
     EXPECT_EQ(contents(target), "");
 }
 
+// New files get their permissions from the kind of write (a secret: owner-only, whatever the
+// umask); a replaced file keeps its own.
+TEST_F(TempFolder, NewFilesTakeTheirWritersPermissionsAndReplacedOnesKeepTheirs) {
+    ASSERT_EQ(writeBuff(path("replaced.pass"), "old", 3), kResultOk);
+    ASSERT_EQ(chmod(path("replaced.pass").c_str(), 0640), 0);
+    struct Case {
+        const char* file;
+        TResult (*write)(std::string_view, const void*, std::size_t);
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"plain.txt", writeBuff, 0644},
+        {"secret.pass", writeSecretBuff, 0600},
+        {"replaced.pass", writeSecretBuff, 0640},
+    };
+    const mode_t previous = umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(c.write(path(c.file), "new", 3), kResultOk);
+        EXPECT_EQ(contents(path(c.file)), "new");
+        struct stat info {};
+        ASSERT_EQ(stat(path(c.file).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+    }
+    umask(previous);
+    EXPECT_EQ(entries(), 3u) << "no temporary file is left";
+}
+
 TEST_F(TempFolder, WriteBuffFailureLeavesNothingBehind) {
     // The target is a folder: the data are written but cannot take its place.
     const std::string occupied = path("occupied");

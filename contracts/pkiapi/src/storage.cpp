@@ -94,22 +94,11 @@ class FileStorage : public TLyXStorage {
             OPENSSL_cleanse(image.data(), image.size());
             return kLyXContainerChanged;
         }
-        // A new container is readable by its owner only; writeBuff keeps the permissions.
-        bool created = false;
-        if (!fileExists(target)) {
-            int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                created = true;
-                ::close(fd);
-            }
-        }
-        TResult code = writeBuff(target, image.data(), image.size());
+        // A new container is readable by its owner only.
+        TResult code = writeSecretBuff(target, image.data(), image.size());
         TLyXBytes written = digestOf(image.data(), image.size());
         OPENSSL_cleanse(image.data(), image.size());
         if (isErrorCode(code)) {
-            if (created) {
-                ::unlink(target.c_str());
-            }
             return kLyXFileWrite;
         }
         expectedDigest_ = std::move(written);

@@ -3,16 +3,15 @@
 // without a text (or without its translations) fails here.
 #include <pkiapi/codes.h>
 
+#include <baselib/files.h>
 #include <baselib/messages.h>
 #include <baselib/translation.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 
 namespace {
 
@@ -22,13 +21,6 @@ struct DeclaredCode {
     std::string name;
     TResult code;
 };
-
-std::string readSource(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The headers' constants: "constexpr TResult kName = 0x...u;" or "= makeErrorCode(kFacility, n);"
 // (or makeWarningCode), facilities given as "constexpr std::uint32_t kFacility = 0x...;".
@@ -48,7 +40,8 @@ std::vector<DeclaredCode> declaredCodes() {
     std::map<std::string, std::uint32_t> facilities;
     std::vector<DeclaredCode> codes;
     for (const fs::path& header : headers) {
-        const std::string text = readSource(header);
+        std::string text;
+        EXPECT_TRUE(readWholeFile(header.string(), text)) << header;
         EXPECT_FALSE(text.empty()) << header;
         for (std::sregex_iterator it(text.begin(), text.end(), facilityRe), end; it != end; ++it) {
             facilities[(*it)[1]] = static_cast<std::uint32_t>(std::stoul((*it)[2], nullptr, 0));

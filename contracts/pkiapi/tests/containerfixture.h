@@ -49,6 +49,21 @@ inline std::string issueWithOpenssl(const testpki::TempDir& dir, const testpki::
     return testpki::readFile(dir.file("issued.der"));
 }
 
+// The holder's key and certificate exported as older tools do (RC2-40, openssl's -legacy) into
+// path, protected with the password in passwordFile.
+inline void exportLegacyPkcs12(const testpki::TempDir& dir, const testpki::Issued& holder,
+                               const std::string& passwordFile, const std::string& path) {
+    testpki::writePem(dir.file("holder.pem"), holder.cert.get());
+    testpki::writePemKey(dir.file("holder.key"), holder.key.get());
+    std::string output;
+    ASSERT_EQ(testpki::runOpenssl("pkcs12 -export -legacy -in " + dir.file("holder.pem") +
+                                      " -inkey " + dir.file("holder.key") + " -out " + path +
+                                      " -passout file:" + passwordFile,
+                                  &output),
+              0)
+        << output;
+}
+
 // Checks a signed request (".rq7") and its bare PKCS#10 with the openssl command line.
 inline void expectOpensslAccepts(const testpki::TempDir& dir,
                                  const std::vector<unsigned char>& signedRequest,

@@ -299,18 +299,10 @@ TEST_F(LyxContainerToolTest, BadPathsEndInTheReadFailureCodeAndWriteNothing) {
 
 TEST_F(LyxContainerToolTest, LegacyFileOpensAndWithoutTheLegacyProviderIsNotSupported) {
     testpki::Issued holder = testpki::makeCert({.commonName = "Holder legacy"});
-    testpki::writePem(dir_.file("holder.pem"), holder.cert.get());
-    testpki::writePemKey(dir_.file("holder.key"), holder.key.get());
     const std::string passwordFile = dir_.file("legacy.pass");
     testpki::writeFile(passwordFile, "пароль экспорта\n");
     const std::string legacy = dir_.file("legacy.pfx");
-    std::string output;
-    ASSERT_EQ(testpki::runOpenssl("pkcs12 -export -legacy -in " + dir_.file("holder.pem") +
-                                      " -inkey " + dir_.file("holder.key") + " -out " + legacy +
-                                      " -passout file:" + passwordFile,
-                                  &output),
-              0)
-        << output;
+    ASSERT_NO_FATAL_FAILURE(testcontainer::exportLegacyPkcs12(dir_, holder, passwordFile, legacy));
     const std::string show = "show " + quoted(legacy) + " --password-file " + quoted(passwordFile);
     const ToolRun opened = runTool(show);
     EXPECT_EQ(opened.status, 0) << opened.output;

@@ -9,15 +9,6 @@ namespace {
 
 class Pkcs12FilesTest : public ContainerFixture {
   protected:
-    // The holder's key and certificate as PEM files for the openssl command line.
-    testpki::Issued writeHolder() {
-        testpki::Issued holder = testpki::makeCert({.commonName = "Holder legacy"}, &ca_);
-        testpki::writePem(dir_.file("holder.pem"), holder.cert.get());
-        testpki::writePemKey(dir_.file("holder.key"), holder.key.get());
-        testpki::writeFile(dir_.file("pass.txt"), std::string(kPassword) + "\n");
-        return holder;
-    }
-
     // Writes a key set as a container file the way the library would.
     std::string writeKeySet(const pkiapi::TLyXKeySet& keys, const std::string& name) {
         pkiapi::TLyXBytes image;
@@ -29,15 +20,12 @@ class Pkcs12FilesTest : public ContainerFixture {
 };
 
 TEST_F(Pkcs12FilesTest, LegacyExportOpensWithItsPassword) {
-    testpki::Issued holder = writeHolder();
+    testpki::Issued holder = testpki::makeCert({.commonName = "Holder legacy"}, &ca_);
+    testpki::writeFile(dir_.file("pass.txt"), std::string(kPassword) + "\n");
     const std::string path = dir_.file("legacy.pfx");
+    ASSERT_NO_FATAL_FAILURE(
+        testcontainer::exportLegacyPkcs12(dir_, holder, dir_.file("pass.txt"), path));
     std::string output;
-    ASSERT_EQ(testpki::runOpenssl("pkcs12 -export -legacy -in " + dir_.file("holder.pem") +
-                                      " -inkey " + dir_.file("holder.key") + " -out " + path +
-                                      " -passout file:" + dir_.file("pass.txt"),
-                                  &output),
-              0)
-        << output;
     ASSERT_EQ(testpki::runOpenssl("pkcs12 -legacy -info -noout -in " + path +
                                       " -passin file:" + dir_.file("pass.txt"),
                                   &output),

@@ -1,17 +1,11 @@
 #include "pkicore/corecodes.h"
 
+#include <baselib/messages.h>
 #include <baselib/translation.h>
-
-#include <iterator>
 
 namespace {
 
-struct CodeText {
-    TResult code;
-    const char* text;
-};
-
-constexpr CodeText kCodeTexts[] = {
+constexpr TCodeText kCodeTexts[] = {
     {kLyXXmlFileMissing, TR_NOOP("Файл конфигурации не найден или не читается")},
     {kLyXXmlNotWellFormed, TR_NOOP("Файл конфигурации не является правильным XML-документом")},
     {kLyXXmlWrongRoot, TR_NOOP("Корневой элемент файла конфигурации не тот, что ожидался")},
@@ -38,10 +32,5 @@ constexpr CodeText kCodeTexts[] = {
 }  // namespace
 
 std::string pkicoreCfgCodeText(TResult code) {
-    for (const auto& entry : kCodeTexts) {
-        if (entry.code == code) {
-            return vdnTranslateString(entry.text);
-        }
-    }
-    return {};
+    return codeTextOf(kCodeTexts, code);
 }

@@ -1,5 +1,6 @@
 #include "extensions.h"
 
+#include <baselib/messages.h>
 #include <baselib/translation.h>
 #include "ossl_util.h"
 #include "pkicore/kindflags.h"
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,39 +82,37 @@ int profileFromExtensions(const STACK_OF(X509_EXTENSION) * extensions) {
 namespace {
 
 // The program's own names of the common extensions; others keep OpenSSL's.
-const char* extensionCaption(int nid) {
-    switch (nid) {
-        case NID_basic_constraints:
-            return "Основные ограничения";
-        case NID_key_usage:
-            return "Использование ключа";
-        case NID_ext_key_usage:
-            return "Расширенное использование ключа";
-        case NID_subject_key_identifier:
-            return "Идентификатор ключа субъекта";
-        case NID_authority_key_identifier:
-            return "Идентификатор ключа издателя";
-        case NID_certificate_policies:
-            return "Политики сертификата";
-        case NID_subject_alt_name:
-            return "Дополнительное имя субъекта";
-        case NID_issuer_alt_name:
-            return "Дополнительное имя издателя";
-        case NID_crl_distribution_points:
-            return "Точки распространения СОС";
-        case NID_info_access:
-            return "Доступ к информации издателя";
-        case NID_private_key_usage_period:
-            return "Срок использования личного ключа";
-        case NID_crl_number:
-            return "Номер СОС";
-        case NID_crl_reason:
-            return "Причина отзыва";
-        case NID_invalidity_date:
-            return "Дата компрометации";
-        default:
-            return nullptr;
-    }
+constexpr TCodeText kExtensionCaptions[] = {
+    {NID_basic_constraints, TR_NOOP("Основные ограничения")},
+    {NID_key_usage, TR_NOOP("Использование ключа")},
+    {NID_ext_key_usage, TR_NOOP("Расширенное использование ключа")},
+    {NID_subject_key_identifier, TR_NOOP("Идентификатор ключа субъекта")},
+    {NID_authority_key_identifier, TR_NOOP("Идентификатор ключа издателя")},
+    {NID_certificate_policies, TR_NOOP("Политики сертификата")},
+    {NID_subject_alt_name, TR_NOOP("Дополнительное имя субъекта")},
+    {NID_issuer_alt_name, TR_NOOP("Дополнительное имя издателя")},
+    {NID_crl_distribution_points, TR_NOOP("Точки распространения СОС")},
+    {NID_info_access, TR_NOOP("Доступ к информации издателя")},
+    {NID_private_key_usage_period, TR_NOOP("Срок использования личного ключа")},
+    {NID_crl_number, TR_NOOP("Номер СОС")},
+    {NID_crl_reason, TR_NOOP("Причина отзыва")},
+    {NID_invalidity_date, TR_NOOP("Дата компрометации")},
+};
+
+// The extended key usages the program names itself.
+constexpr TCodeText kPurposeCaptions[] = {
+    {NID_server_auth, TR_NOOP("Проверка подлинности сервера")},
+    {NID_client_auth, TR_NOOP("Проверка подлинности клиента")},
+    {NID_email_protect, TR_NOOP("Защита электронной почты")},
+    {NID_code_sign, TR_NOOP("Подпись кода")},
+    {NID_time_stamp, TR_NOOP("Метки времени")},
+    {NID_OCSP_sign, TR_NOOP("Подпись ответов OCSP")},
+};
+
+// The program's name of an object in the table, else OpenSSL's.
+std::string captionOf(std::span<const TCodeText> table, const ASN1_OBJECT* object) {
+    const std::string caption = codeTextOf(table, static_cast<std::uint32_t>(OBJ_obj2nid(object)));
+    return caption.empty() ? objectName(object) : caption;
 }
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -137,33 +137,8 @@ std::string keyUsageText(const ASN1_BIT_STRING* usage) {
 
 std::string extendedUsageText(const EXTENDED_KEY_USAGE* usages) {
     std::vector<std::string> parts;
-    for (int i = 0; i < sk_ASN1_OBJECT_num(usages); ++i) {
-        const ASN1_OBJECT* purpose = sk_ASN1_OBJECT_value(usages, i);
-        const char* caption = nullptr;
-        switch (OBJ_obj2nid(purpose)) {
-            case NID_server_auth:
-                caption = "Проверка подлинности сервера";
-                break;
-            case NID_client_auth:
-                caption = "Проверка подлинности клиента";
-                break;
-            case NID_email_protect:
-                caption = "Защита электронной почты";
-                break;
-            case NID_code_sign:
-                caption = "Подпись кода";
-                break;
-            case NID_time_stamp:
-                caption = "Метки времени";
-                break;
-            case NID_OCSP_sign:
-                caption = "Подпись ответов OCSP";
-                break;
-            default:
-                break;
-        }
-        parts.push_back(caption ? std::string(vdnTranslateString(caption)) : objectName(purpose));
-    }
+    for (int i = 0; i < sk_ASN1_OBJECT_num(usages); ++i)
+        parts.push_back(captionOf(kPurposeCaptions, sk_ASN1_OBJECT_value(usages, i)));
     return joined(parts);
 }
 
@@ -204,9 +179,7 @@ void describeExtensions(TLyXHtmlPage& page, const STACK_OF(X509_EXTENSION) * ext
     page.section(vdnTranslateString("Расширения"));
     for (int i = 0; i < count; ++i) {
         X509_EXTENSION* extension = sk_X509_EXTENSION_value(extensions, i);
-        const ASN1_OBJECT* object = X509_EXTENSION_get_object(extension);
-        const char* caption = extensionCaption(OBJ_obj2nid(object));
-        std::string name = caption ? std::string(vdnTranslateString(caption)) : objectName(object);
+        std::string name = captionOf(kExtensionCaptions, X509_EXTENSION_get_object(extension));
         if (X509_EXTENSION_get_critical(extension))
             name += vdnTranslateString(" (критическое)");
         page.row(name, extensionValue(extension));

@@ -4,14 +4,10 @@
 
 #include "ossl_util.h"
 
+#include <baselib/messages.h>
 #include <baselib/translation.h>
 
 namespace {
-
-struct TCodeText {
-    TResult code;
-    const char* text;
-};
 
 const TCodeText kCodeTexts[] = {
     {kLyXFileRead, TR_NOOP("Ошибка чтения файла")},
@@ -54,10 +50,7 @@ const TCodeText kCodeTexts[] = {
 }  // namespace
 
 std::string pkicoreCodeText(TResult code) {
-    for (const auto& entry : kCodeTexts)
-        if (entry.code == code)
-            return vdnTranslateString(entry.text);
-    return {};
+    return codeTextOf(kCodeTexts, code);
 }
 
 TResult LyX_RegisterFacilityTexts(TFacilityTextFunc containerTexts) {

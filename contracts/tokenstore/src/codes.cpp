@@ -9,26 +9,21 @@
 
 namespace {
 
-struct OwnCodeText {
-    TResult code;
-    const char* text;
-};
-
-constexpr std::array kOwnCodeTexts{
-    OwnCodeText{kP11NoModulePath, TR_NOOP("Не задан путь к модулю PKCS#11")},
-    OwnCodeText{kP11ModuleNotLoaded, TR_NOOP("Не удалось загрузить модуль PKCS#11")},
-    OwnCodeText{kP11NoFunctionList, TR_NOOP("Файл не является модулем PKCS#11")},
-    OwnCodeText{kP11LibraryNotReady, TR_NOOP("Модуль PKCS#11 не загружен")},
-    OwnCodeText{kP11SlotNotFound, TR_NOOP("Слот PKCS#11 не найден или не содержит токена")},
-    OwnCodeText{kP11TokenNotFound, TR_NOOP("HSM-токен с указанным именем не подключен")},
-    OwnCodeText{kP11NoSession, TR_NOOP("Сеанс работы с токеном не открыт")},
-    OwnCodeText{kP11ObjectNotFound, TR_NOOP("Объект не найден на токене")},
-    OwnCodeText{kP11BadKeyData, TR_NOOP("Неверный формат ключа или сертификата")},
-    OwnCodeText{kP11CryptoFailed, TR_NOOP("Ошибка криптографической операции")},
-    OwnCodeText{kP11EmptyPin, TR_NOOP("PIN-код не задан")},
-    OwnCodeText{kP11BadArgument, TR_NOOP("Неверный параметр операции с токеном")},
-    OwnCodeText{kP11TokenNotInitialized, TR_NOOP("Токен не инициализирован")},
-    OwnCodeText{kP11VendorError, TR_NOOP("Ошибка модуля PKCS#11, определенная производителем")},
+constexpr TCodeText kOwnCodeTexts[] = {
+    {kP11NoModulePath, TR_NOOP("Не задан путь к модулю PKCS#11")},
+    {kP11ModuleNotLoaded, TR_NOOP("Не удалось загрузить модуль PKCS#11")},
+    {kP11NoFunctionList, TR_NOOP("Файл не является модулем PKCS#11")},
+    {kP11LibraryNotReady, TR_NOOP("Модуль PKCS#11 не загружен")},
+    {kP11SlotNotFound, TR_NOOP("Слот PKCS#11 не найден или не содержит токена")},
+    {kP11TokenNotFound, TR_NOOP("HSM-токен с указанным именем не подключен")},
+    {kP11NoSession, TR_NOOP("Сеанс работы с токеном не открыт")},
+    {kP11ObjectNotFound, TR_NOOP("Объект не найден на токене")},
+    {kP11BadKeyData, TR_NOOP("Неверный формат ключа или сертификата")},
+    {kP11CryptoFailed, TR_NOOP("Ошибка криптографической операции")},
+    {kP11EmptyPin, TR_NOOP("PIN-код не задан")},
+    {kP11BadArgument, TR_NOOP("Неверный параметр операции с токеном")},
+    {kP11TokenNotInitialized, TR_NOOP("Токен не инициализирован")},
+    {kP11VendorError, TR_NOOP("Ошибка модуля PKCS#11, определенная производителем")},
 };
 
 struct ReturnValueText {
@@ -171,10 +166,8 @@ TCString getTokenStoreErrorText(TResult code) {
     if (facilityOf(code) != kP11Facility) {
         return {};
     }
-    for (const auto& entry : kOwnCodeTexts) {
-        if (entry.code == code) {
-            return vdnTranslateString(entry.text);
-        }
+    if (TCString own = codeTextOf(kOwnCodeTexts, code); !own.empty()) {
+        return own;
     }
     if (const CK_RV rv = p11ReturnValueOf(code); rv != CKR_OK) {
         const auto* entry = findReturnValue(rv);

@@ -67,6 +67,9 @@ TCString realFilePath(std::string_view path);
 // caller may not write is left as it is. 0, or kErrInvalidArgument (no path, or no data with a
 // length), kErrFileNotFound (the folder is missing) or kErrFileWrite.
 TResult writeBuff(std::string_view path, const void* data, std::size_t length);
+// writeBuff for keys and passwords: a file it creates is readable by its owner only (an existing
+// one keeps its permissions).
+TResult writeSecretBuff(std::string_view path, const void* data, std::size_t length);
 
 // Removes the temporary files that writeBuff calls on path left behind because their writer was
 // killed before the rename (their process is gone); the number removed. Callers that serialise

@@ -11,8 +11,6 @@
 
 #include <openssl/pkcs12.h>
 
-#include <sys/stat.h>
-
 std::string randomDemoPassword() {
     static constexpr char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     unsigned char bytes[16];
@@ -27,10 +25,7 @@ std::string randomDemoPassword() {
 }
 
 TResult writeSecretFile(const std::string& path, const std::string& text) {
-    const mode_t previous = umask(077);
-    TResult code = writeBuff(path, text.data(), text.size());
-    umask(previous);
-    return code;
+    return writeSecretBuff(path, text.data(), text.size());
 }
 
 TResult saveDemoCa(const TDemoCa& ca, const std::string& containerPath,

@@ -7,9 +7,6 @@
 
 #include <pkiapi/pkiapi.h>
 
-#include <pkicore/kindflags.h>
-#include <pkicore/oids.h>
-#include <pkicore/random.h>
 #include <pkicore/x509list.h>
 
 #include <baselib/files.h>
@@ -17,15 +14,10 @@
 
 #include <tokenstore/settings.h>
 
-#include <openssl/pkcs12.h>
-
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <iterator>
 #include <string>
 #include <vector>
 
