@@ -29,6 +29,7 @@
 #include <pkiapi/dbrecords.h>
 
 #include "loopback_peer.h"  // sendAll, recvAll
+#include "plain_client.h"
 #include "securelink/castream.h"
 #include "securelink/descriptorlist.h"
 #include "securelink/query.h"
@@ -145,35 +146,6 @@ class FrameClient {
     TCVerdanSocketQuery request_;
     TCVerdanSocketQuery answer_;
     std::uint32_t sequence_ = 0;
-};
-
-// The plain client: its length and data, prepared once, sent whole and read back whole.
-class PlainClient {
-  public:
-    PlainClient(std::uint16_t port, unsigned payloadSize)
-        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
-          message_(4 + std::size_t{payloadSize}, 0x5A),
-          back_(message_.size()) {
-        std::memcpy(message_.data(), &payloadSize, 4);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        connected_ =
-            ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~PlainClient() { ::close(fd_); }
-    bool connected() const { return connected_; }
-    bool roundTrip() {
-        return sendAll(fd_, message_.data(), message_.size()) &&
-               recvAll(fd_, back_.data(), back_.size());
-    }
-
-  private:
-    int fd_;
-    bool connected_ = false;
-    std::vector<std::uint8_t> message_;
-    std::vector<std::uint8_t> back_;
 };
 
 template <typename Client>

@@ -9,11 +9,6 @@
 //                           median of the blocks' (ours / plain) round trips per second, with its
 //                           quartiles, and "ours_rt_s", "plain_rt_s" the medians of the rates;
 //   BM_Gost28147            the cipher alone, in MB/s ("MBps").
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,7 +16,6 @@
 #include <barrier>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +24,7 @@
 #include <pkicore/gostcipher.h>
 
 #include "loopback_peer.h"
+#include "plain_client.h"
 #include "session_peers.h"
 
 namespace {
@@ -93,26 +88,6 @@ class PlainEchoServer {
     std::atomic<bool> accepting_{true};
     std::thread thread_;
     std::vector<std::thread> workers_;
-};
-
-class PlainClient {
-  public:
-    PlainClient(std::uint16_t port, unsigned size)
-        : fd_(connectLoopback(port)),
-          message_(4 + std::size_t{size}, 0x5A),
-          back_(message_.size()) {
-        std::memcpy(message_.data(), &size, 4);
-    }
-    bool connected() const { return fd_.get() >= 0; }
-    bool roundTrip() {
-        return sendAll(fd_.get(), message_.data(), message_.size()) &&
-               recvAll(fd_.get(), back_.data(), back_.size());
-    }
-
-  private:
-    ScopedFd fd_;
-    std::vector<std::uint8_t> message_;
-    std::vector<std::uint8_t> back_;
 };
 
 class SessionClient {

@@ -18,6 +18,7 @@
 
 #include "securelink/extserver.h"
 #include "securelink/querycodes.h"
+#include "session_cipher.h"
 
 namespace {
 
@@ -104,13 +105,11 @@ void fuzzAuthenticatedFrame(const std::uint8_t* data, std::size_t size) {
     if ((frame->data()->header.senderRevision & 1u) != 0) {
         // A plaintext frame: checked as sent, then encrypted as a client does.
         fixUpCrc(*frame);
-        std::unique_ptr<TLyXVerdan> out = LyX_CreateVerdan(kLyXAlgG28147);
-        out->init(kLyXAlgG28147, client.workKey(), kLyXEncrypt, client.gamma(),
-                  TLyXChannel::clientToServer);
-        if (frame->data()->control.kind() != kQueryKindLogin && frame->dataSize() > 0 &&
-            roundEncodeBuffSize(frame->dataSize()) <= frame->bufferSize() - kQueryFrameHeadSize) {
-            out->transform(frame->payload(), roundEncodeBuffSize(frame->dataSize()));
-        }
+        std::unique_ptr<TLyXVerdan> out;
+        std::unique_ptr<TLyXVerdan> in;
+        initSessionCiphers(client.workKey(), client.gamma(), TLyXChannel::clientToServer, out, in);
+        // A payload beyond the buffer stays as it is, for the server's own check to meet.
+        transformQueryPayload(out.get(), frame.get());
     }
     if (client.afterReceiveData(frame.get()) == kResultOk) {
         serve(std::move(frame));

@@ -3,33 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include <baselib/types.h>
 
 #include "securelink/identitysettings.h"
+#include "testpki.h"
 
 namespace {
 
 class IdentitySettingsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/identities-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        folder = pattern;
-        resetSecurelinkIdentities();
-    }
+    void SetUp() override { resetSecurelinkIdentities(); }
     void TearDown() override {
         unsetenv("SECURELINK_IDENTITIES");
         resetSecurelinkIdentities();
-        std::filesystem::remove_all(folder);
     }
     void write(const std::string& name, const std::string& content) {
-        std::ofstream(folder + "/" + name, std::ios::binary) << content;
+        testpki::writeFile(dir.file(name), content);
     }
 
-    std::string folder;
+    testpki::TempDir dir;
+    const std::string folder = dir.path().string();
 };
 
 TEST_F(IdentitySettingsTest, NothingWithoutAFileOrASetting) {
