@@ -24,7 +24,6 @@ int reportFailure(TCCommandReport& report, TResult code, const TCString& text) {
     return kRenewFailed;
 }
 
-
 class TCRenewRun {
   public:
     TCRenewRun(const TCClientOptions& options, const TCRenewAnswers& answers)

@@ -19,10 +19,11 @@ TResult readObject(const TCString& path, std::string& der, TCCommandReport& repo
     return kJcmpFileLoadError;
 }
 
-// Writes what the service returned to --out; the report keeps the service's result unless the
-// file cannot be written.
-void saveObject(const TCClientOptions& options, const std::vector<unsigned char>& buffer, int size,
-                TCCommandReport& report) {
+// Reports the object's size (also when the buffer was too small for it) and writes it to --out;
+// the report keeps the service's result unless the file cannot be written.
+void reportObject(const TCClientOptions& options, TResult code,
+                  const std::vector<unsigned char>& buffer, int size, TCCommandReport& report) {
+    report.addNumber("size", isErrorCode(code) && code != kJcmpBufferTooSmall ? 0 : size);
     if (options.outFile.empty() || isErrorCode(report.code()))
         return;
     if (isErrorCode(writeBuff(options.outFile, buffer.data(), static_cast<std::size_t>(size))))
@@ -59,8 +60,7 @@ void issueObject(TCjCMPClient& client, const TCClientOptions& options, TCCommand
                            issueOptions.flags ? &issueOptions : nullptr);
     report.setResult(code, resultMessage(client, code));
     report.addNumber("type", outType);
-    report.addNumber("size", isErrorCode(code) && code != kJcmpBufferTooSmall ? 0 : size);
-    saveObject(options, buffer, size, report);
+    reportObject(options, code, buffer, size, report);
 }
 
 void getStatus(TCjCMPClient& client, const TCClientOptions& options, TCCommandReport& report) {
@@ -79,8 +79,7 @@ void loadObject(TCjCMPClient& client, const TCClientOptions& options, TCCommandR
     const TResult code =
         client.loadObject(options.objectClass, options.objectId, buffer.data(), size);
     report.setResult(code, resultMessage(client, code));
-    report.addNumber("size", isErrorCode(code) && code != kJcmpBufferTooSmall ? 0 : size);
-    saveObject(options, buffer, size, report);
+    reportObject(options, code, buffer, size, report);
 }
 
 void readRestrictions(TCjCMPClient& client, const TCClientOptions& options,

@@ -19,18 +19,22 @@ void say(const TCString& text) {
     std::fprintf(stderr, "jcmp-client: %s\n", text.c_str());
 }
 
-// Copies a password into one of the wizard's password buffers; false when it does not fit.
-bool copyPassword(const TCString& text, char* buffer) {
-    if (text.size() >= kPasswordBufferSize)
-        return false;
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return true;
-}
-
 }  // namespace
 
 TCUnattendedDialogs::TCUnattendedDialogs(TLyX509Csp& csp, const TCRenewAnswers& answers)
     : csp_(csp), answers_(answers) {}
+
+// Copies the container's password into one of the wizard's password buffers; a password that
+// does not fit stops the key change.
+bool TCUnattendedDialogs::copyPassword(char* buffer) {
+    const TCString& text = answers_.password->text();
+    if (text.size() < kPasswordBufferSize) {
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        return true;
+    }
+    stop(kJcmpCancelled, vdnTranslateString("Пароль контейнера слишком длинный"));
+    return false;
+}
 
 void TCUnattendedDialogs::stop(TResult code, const TCString& text) {
     say(text);
@@ -51,11 +55,7 @@ TResult TCUnattendedDialogs::loadContainer(const char*, char* password) {
         stop(code, failure);
         return kLyXCancelled;
     }
-    if (!copyPassword(answers_.password->text(), password)) {
-        stop(kJcmpCancelled, vdnTranslateString("Пароль контейнера слишком длинный"));
-        return kLyXCancelled;
-    }
-    return code;
+    return copyPassword(password) ? code : kLyXCancelled;
 }
 
 bool TCUnattendedDialogs::checkObject(const TLyX509Base&, const TCString&) {
@@ -67,12 +67,8 @@ int TCUnattendedDialogs::reviewRequests(const TCString&) {
 }
 
 bool TCUnattendedDialogs::askNewPassword(char* password, const TCString&) {
-    if (!answers_.newPassword) {
-        if (copyPassword(answers_.password->text(), password))
-            return true;
-        stop(kJcmpCancelled, vdnTranslateString("Пароль контейнера слишком длинный"));
-        return false;
-    }
+    if (!answers_.newPassword)
+        return copyPassword(password);
     const TCString& chosen = answers_.newPassword->text();
     int minLength = 0;
     int maxLength = 0;

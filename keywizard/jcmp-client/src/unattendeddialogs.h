@@ -42,6 +42,7 @@ class TCUnattendedDialogs : public TCStepDialogs {
 
   private:
     void stop(TResult code, const TCString& text);
+    bool copyPassword(char* buffer);
 
     TLyX509Csp& csp_;
     TCRenewAnswers answers_;

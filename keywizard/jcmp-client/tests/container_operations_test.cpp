@@ -35,8 +35,7 @@ TEST_F(JcmpClientContainerOperations, RegisteredRequestsAreFetchedOnlyWithTruste
 
     run = onContainer("due.pfx", "status-table");
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
-    const ContainerState made =
-        inspectContainer(container("due.pfx"), password("due.pfx"), caFile());
+    const ContainerState made = inspect("due.pfx");
     for (const std::string& id : made.requestIds)
         EXPECT_NE(jsonOf(run).value("description", "").find(id), std::string::npos) << id;
 
@@ -51,14 +50,12 @@ TEST_F(JcmpClientContainerOperations, RegisteredRequestsAreFetchedOnlyWithTruste
     run = onContainer("due.pfx", "fetch", false);
     EXPECT_EQ(run.exitStatus, 1) << run.out;
     EXPECT_EQ(jsonOf(run).value("stored", -1), 0);
-    EXPECT_EQ(inspectContainer(container("due.pfx"), password("due.pfx"), caFile()).requestIds,
-              made.requestIds);
+    EXPECT_EQ(inspect("due.pfx").requestIds, made.requestIds);
 
     run = onContainer("due.pfx", "fetch");
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
     EXPECT_EQ(jsonOf(run).value("stored", -1), 2);
-    const ContainerState after =
-        inspectContainer(container("due.pfx"), password("due.pfx"), caFile());
+    const ContainerState after = inspect("due.pfx");
     EXPECT_TRUE(after.requestIds.empty());
     EXPECT_EQ(after.verified, 0u);
 }
@@ -67,8 +64,7 @@ TEST_F(JcmpClientContainerOperations, IssueAllStoresTheCertificates) {
     makeRequests("start.pfx");
     const ProgramRun run = onContainer("start.pfx", "issue-all");
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
-    const ContainerState after =
-        inspectContainer(container("start.pfx"), password("start.pfx"), caFile());
+    const ContainerState after = inspect("start.pfx");
     EXPECT_TRUE(after.requestIds.empty());
     EXPECT_EQ(after.verified, 0u);
 }

@@ -42,8 +42,7 @@ class JcmpClientRenew : public JcmpServiceTest {
 };
 
 TEST_F(JcmpClientRenew, StartContainerIsIssuedAtOnce) {
-    const ContainerState before =
-        inspectContainer(container("start.pfx"), password("start.pfx"), caFile());
+    const ContainerState before = inspect("start.pfx");
     ASSERT_EQ(before.loaded, 0u);
 
     const ProgramRun run = renew("start.pfx", {"--new-password-file", newPasswordFile_});
@@ -54,13 +53,11 @@ TEST_F(JcmpClientRenew, StartContainerIsIssuedAtOnce) {
     EXPECT_EQ(reply.value("stored", -1), reply.value("requests", -2));
 
     expectNewCertificate("start.pfx", before, kNewPassword);
-    EXPECT_EQ(inspectContainer(container("start.pfx"), password("start.pfx"), caFile()).loaded,
-              kWrongPassword);
+    EXPECT_EQ(inspect("start.pfx").loaded, kWrongPassword);
 }
 
 TEST_F(JcmpClientRenew, DueContainerWaitsForApprovalAndIsFetchedByTheNextRun) {
-    const ContainerState before =
-        inspectContainer(container("due.pfx"), password("due.pfx"), caFile());
+    const ContainerState before = inspect("due.pfx");
     ASSERT_EQ(before.loaded, 0u);
 
     ProgramRun run = renew("due.pfx", {"--new-password-file", newPasswordFile_});
@@ -90,8 +87,7 @@ TEST_F(JcmpClientRenew, DueContainerWaitsForApprovalAndIsFetchedByTheNextRun) {
 }
 
 TEST_F(JcmpClientRenew, WaitPollsUntilTheOperatorApproves) {
-    const ContainerState before =
-        inspectContainer(container("due.pfx"), password("due.pfx"), caFile());
+    const ContainerState before = inspect("due.pfx");
     BackgroundProgram waiting;
     std::vector<std::string> argv = {std::getenv("JCMP_CLIENT_PROGRAM"),
                                      "--url",
@@ -110,8 +106,7 @@ TEST_F(JcmpClientRenew, WaitPollsUntilTheOperatorApproves) {
     // The operator approves once both requests are registered.
     bool registered = false;
     for (int attempt = 0; attempt < 5000 && !registered; ++attempt) {
-        const ContainerState made =
-            inspectContainer(container("due.pfx"), password("due.pfx"), caFile());
+        const ContainerState made = inspect("due.pfx");
         const ProgramRun listed = service({"list"});
         registered = made.requestIds.size() == 2 && listed.exitStatus == 0;
         for (const std::string& id : made.requestIds)
@@ -126,13 +121,11 @@ TEST_F(JcmpClientRenew, WaitPollsUntilTheOperatorApproves) {
 }
 
 TEST_F(JcmpClientRenew, KeysNotYetDueStayUnlessEarlyIsAsked) {
-    const ContainerState before =
-        inspectContainer(container("notdue.pfx"), password("notdue.pfx"), caFile());
+    const ContainerState before = inspect("notdue.pfx");
     const ProgramRun run = renew("notdue.pfx");
     EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
     EXPECT_EQ(codeOf(jsonOf(run)), 0xC0C0032Du);
-    const ContainerState after =
-        inspectContainer(container("notdue.pfx"), password("notdue.pfx"), caFile());
+    const ContainerState after = inspect("notdue.pfx");
     EXPECT_EQ(after.certificateKeyId, before.certificateKeyId);
     EXPECT_TRUE(after.requestIds.empty());
 
@@ -147,15 +140,13 @@ TEST_F(JcmpClientRenew, WeakNewPasswordChangesNothing) {
     testpki::writeFile(newPasswordFile_, "password1\n");
     const ProgramRun run = renew("start.pfx", {"--new-password-file", newPasswordFile_});
     EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
-    const ContainerState after =
-        inspectContainer(container("start.pfx"), password("start.pfx"), caFile());
+    const ContainerState after = inspect("start.pfx");
     EXPECT_EQ(after.loaded, 0u) << "the old password must still open the container";
     EXPECT_TRUE(after.requestIds.empty());
 }
 
 TEST_F(JcmpClientRenew, PasswordFromStandardInput) {
-    const ContainerState before =
-        inspectContainer(container("start.pfx"), password("start.pfx"), caFile());
+    const ContainerState before = inspect("start.pfx");
     const ProgramRun run =
         client({"--container", container("start.pfx"), "--ca-file", caFile(), "--json", "renew"},
                password("start.pfx") + "\n");
@@ -170,26 +161,22 @@ TEST_F(JcmpClientRenew, RequestsTheServiceNeverGotAreSentAgain) {
         ASSERT_EQ(csp.load(container("due.pfx"), password("due.pfx").c_str()), 0u);
         ASSERT_EQ(csp.LyX_ChangeDefaultKeysEx(0, nullptr, nullptr, nullptr, nullptr), 0u);
     }
-    const ContainerState made =
-        inspectContainer(container("due.pfx"), password("due.pfx"), caFile());
+    const ContainerState made = inspect("due.pfx");
     ASSERT_EQ(made.requestIds.size(), 2u);
 
     ProgramRun run = renew("due.pfx");
     ASSERT_EQ(run.exitStatus, 2) << run.out << run.err;
-    EXPECT_EQ(inspectContainer(container("due.pfx"), password("due.pfx"), caFile()).requestIds,
-              made.requestIds);
+    EXPECT_EQ(inspect("due.pfx").requestIds, made.requestIds);
     ASSERT_EQ(service({"approve", "--all"}).exitStatus, 0);
     run = renew("due.pfx");
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
-    const ContainerState after =
-        inspectContainer(container("due.pfx"), password("due.pfx"), caFile());
+    const ContainerState after = inspect("due.pfx");
     EXPECT_TRUE(after.requestIds.empty());
     EXPECT_EQ(after.verified, 0u);
 }
 
 TEST_F(JcmpClientRenew, UnreachableServiceLeavesTheContainerAsItWas) {
-    const ContainerState before =
-        inspectContainer(container("due.pfx"), password("due.pfx"), caFile());
+    const ContainerState before = inspect("due.pfx");
     const ProgramRun run =
         runProgram({std::getenv("JCMP_CLIENT_PROGRAM"), "--url",
                     "http://127.0.0.1:" + std::to_string(closedPort()) + "/", "--container",
@@ -197,8 +184,7 @@ TEST_F(JcmpClientRenew, UnreachableServiceLeavesTheContainerAsItWas) {
                     "--new-password-file", newPasswordFile_, "--json", "renew"});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(codeOf(jsonOf(run)), 0xC0C0274Du);
-    const ContainerState after =
-        inspectContainer(container("due.pfx"), password("due.pfx"), caFile());
+    const ContainerState after = inspect("due.pfx");
     EXPECT_EQ(after.loaded, 0u);
     EXPECT_EQ(after.certificateKeyId, before.certificateKeyId);
     EXPECT_TRUE(after.requestIds.empty());

@@ -47,6 +47,18 @@ std::string decodeBase64(const TCString& text) {
     return bytes;
 }
 
+// Copies a decoded object into the caller's buffer; false when it does not fit. Either way
+// length becomes the object's size.
+bool copyObject(const std::string& object, unsigned char* buffer, int& length) {
+    const int capacity = length;
+    length = static_cast<int>(object.size());
+    if (length > capacity) {
+        return false;
+    }
+    std::memcpy(buffer, object.data(), object.size());
+    return true;
+}
+
 }  // namespace
 
 struct TCjCMPClient::TCExchange {
@@ -247,15 +259,11 @@ TResult TCjCMPClient::issueObject(int type, const unsigned char* der, int length
         return fail(kJcmpParseError, TR_NOOP("%s. Ошибка декодирования принятых данных!"),
                     prefix.c_str());
     }
-    const int capacity = bufferLength;
-    const int size = static_cast<int>(object.size());
-    bufferLength = size;
-    if (size > capacity) {
+    if (!copyObject(object, buffer, bufferLength)) {
         return fail(kJcmpBufferTooSmall,
                     TR_NOOP("%s. Размер буфера данных ментше требуемого (%d)!"), prefix.c_str(),
-                    size);
+                    bufferLength);
     }
-    std::memcpy(buffer, object.data(), object.size());
     return checkHttpStatus();
 }
 
@@ -303,15 +311,11 @@ TResult TCjCMPClient::loadObject(int objectClass, const TCString& id, unsigned c
                     TR_NOOP("Загрузка %s,id:%s. Ошибка декодирования принятых данных!"),
                     caption.c_str(), id.c_str());
     }
-    const int capacity = length;
-    const int size = static_cast<int>(object.size());
-    length = size;
-    if (size > capacity) {
+    if (!copyObject(object, buffer, length)) {
         return fail(kJcmpBufferTooSmall,
                     TR_NOOP("Загрузка %s,id:%s. Размер буфера данных меньше требуемого (%d)!"),
-                    caption.c_str(), id.c_str(), size);
+                    caption.c_str(), id.c_str(), length);
     }
-    std::memcpy(buffer, object.data(), object.size());
     return checkHttpStatus();
 }
 
@@ -360,16 +364,13 @@ TResult TCjCMPClient::getIssuingRestrictions(std::uint32_t& restrictions) {
         return setResult(jcmpCodeOf(static_cast<std::uint32_t>(status)),
                          vdnTranslateString("Ошибка выполнения запроса на сервере"));
     }
-    const std::string& body = exchange_->http.responseBody;
-    if (body.empty()) {
-        return setResult(jcmpCodeOf(static_cast<std::uint32_t>(status)),
-                         vdnTranslateString("Cервер вернул пустую строку"));
+    TCString message;
+    if (const TResult code =
+            parseReplyObject(exchange_->http.responseBody, status, exchange_->reply, message);
+        isErrorCode(code)) {
+        return setResult(code, message);
     }
-    const TCJson reply = TCJson::parse(body, nullptr, false);
-    if (!reply.is_object() || reply.empty()) {
-        return setResult(kJcmpParseError,
-                         vdnTranslateString("Ошибка разбора JSON-объекта в отклике сервера"));
-    }
+    const TCJson& reply = exchange_->reply;
     const struct {
         const char* name;
         std::uint32_t bit;

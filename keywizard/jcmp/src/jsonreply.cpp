@@ -79,7 +79,7 @@ bool textToInt32(std::string_view text, std::int32_t& value) {
     return true;
 }
 
-TResult parseReplyBody(std::string_view body, long httpStatus, TCJson& reply, TCString& message) {
+TResult parseReplyObject(std::string_view body, long httpStatus, TCJson& reply, TCString& message) {
     reply = nullptr;
     if (body.empty()) {
         message = vdnTranslateString("Cервер вернул пустую строку");
@@ -91,6 +91,14 @@ TResult parseReplyBody(std::string_view body, long httpStatus, TCJson& reply, TC
         return kJcmpParseError;
     }
     reply = std::move(parsed);
+    return kResultOk;
+}
+
+TResult parseReplyBody(std::string_view body, long httpStatus, TCJson& reply, TCString& message) {
+    if (const TResult code = parseReplyObject(body, httpStatus, reply, message);
+        isErrorCode(code)) {
+        return code;
+    }
     const auto result = reply.find("result");
     if (result == reply.end() || !result->is_object()) {
         message = vdnTranslateString("В отклике отсутсвует результат операции");

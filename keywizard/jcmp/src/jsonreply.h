@@ -33,6 +33,9 @@ int jsonInt(const TCJson& object, std::string_view path, int defaultValue);
 // A text holding a 32-bit integer, decimal (signed or unsigned range) or 0x-hexadecimal.
 bool textToInt32(std::string_view text, std::int32_t& value);
 
+// The body as a non-empty JSON object, left in reply (null otherwise); on failure the code
+// (an empty body gives the HTTP status's code) and a translated message.
+TResult parseReplyObject(std::string_view body, long httpStatus, TCJson& reply, TCString& message);
 // Reads the reply of an operation: the outcome code of its "result" member and the message that
 // goes with it (a translated text of ours when the reply itself is at fault). The parsed object
 // is left in reply (null when the body was no JSON object).

@@ -31,9 +31,13 @@ TJcmpRecord recordOf(const TReceivedRequest& request, const std::vector<unsigned
     return record;
 }
 
-std::vector<unsigned char> chainOf(const TLyX509& certificate, const TLyX509& ca) {
+// The issued certificate (as stored, DER) followed by the CA's.
+std::vector<unsigned char> chainOf(const std::vector<unsigned char>& certificate,
+                                   const TLyX509& ca) {
+    TLyX509 issued;
+    issued.fromDER(certificate.data(), certificate.size());
     TLyX509List chain;
-    chain.addCopy(certificate);
+    chain.addCopy(issued);
     chain.addCopy(ca);
     return chain.toP7();
 }
@@ -110,9 +114,8 @@ TJcmpReply TJcmpService::issuedReply(const Checked& checked,
                                      const std::string& message) const {
     TJcmpReply reply = successReply(message);
     if (checked.posted.fullChain || checked.posted.includeServiceCerts) {
-        TLyX509 issued;
-        issued.fromDER(certificate.data(), certificate.size());
-        reply.body["x509object"] = x509Object(kJcmpTypeChain, chainOf(issued, ca_.certificate));
+        reply.body["x509object"] =
+            x509Object(kJcmpTypeChain, chainOf(certificate, ca_.certificate));
     } else {
         reply.body["x509object"] = x509Object(kJcmpTypeCertificate, certificate);
     }
@@ -212,9 +215,7 @@ TJcmpReply TJcmpService::load(int objectClass, const std::string& id) {
             if (objectClass == kJcmpTypeCertificate) {
                 der = record.certificate;
             } else {
-                TLyX509 issued;
-                issued.fromDER(record.certificate.data(), record.certificate.size());
-                der = chainOf(issued, ca_.certificate);
+                der = chainOf(record.certificate, ca_.certificate);
             }
             break;
         case kJcmpTypeSignedRequest:

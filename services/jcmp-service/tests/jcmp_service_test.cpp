@@ -2,6 +2,7 @@
 // requests made by the key-container library on demo containers of the service's own CA, plain
 // HTTP from the test, and the operator's commands on the same data folder.
 #include "service_process.h"
+#include "testpki.h"
 
 #include <pkiapi/pkiapi.h>
 
@@ -19,16 +20,13 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
 namespace {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 constexpr std::int32_t kAlreadyRegistered = static_cast<std::int32_t>(0xC0900007u);
 constexpr std::int32_t kUnsupportedType = static_cast<std::int32_t>(0xC0900008u);
@@ -60,10 +58,7 @@ std::vector<unsigned char> bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testpki::readFile;
 
 // The requests of one key change, with the ids and class the container gives them.
 struct KeyChange {
@@ -142,21 +137,15 @@ class JcmpServiceTest : public ::testing::Test {
     void SetUp() override {
         program_ = programFromEnv("JCMP_SERVICE");
         ASSERT_FALSE(program_.empty()) << "JCMP_SERVICE is not set";
-        char pattern[] = "/tmp/jcmp-service-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = dir_.path().string();
         data_ = root_ + "/data";
         demo_ = root_ + "/demo";
         ASSERT_TRUE(service_.start(program_, data_)) << service_.output();
         const ProgramRun demo = command({"demo", demo_});
-        ASSERT_EQ(demo.status, 0) << demo.err;
+        ASSERT_EQ(demo.exitStatus, 0) << demo.err;
     }
 
-    void TearDown() override {
-        service_.stop();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    void TearDown() override { service_.stop(); }
 
     ProgramRun command(const std::vector<std::string>& words) const {
         std::vector<std::string> argv = {program_, "--data", data_};
@@ -197,7 +186,7 @@ class JcmpServiceTest : public ::testing::Test {
 
     TLyX509 caCertificate() const {
         const ProgramRun run = command({"ca-cert"});
-        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
         TLyX509 ca;
         const std::string path = root_ + "/ca.pem";
         std::ofstream(path) << run.out;
@@ -219,6 +208,7 @@ class JcmpServiceTest : public ::testing::Test {
         EXPECT_NE(chain.byKeyIDStr(id), nullptr);
     }
 
+    testpki::TempDir dir_;
     std::string program_, root_, data_, demo_;
     ServiceProcess service_;
 };
@@ -252,10 +242,10 @@ TEST_F(JcmpServiceTest, RegisteredRequestWaitsUntilTheOperatorApprovesIt) {
     }
     // The operator rejects one request and approves the rest.
     const std::string& rejected = change.ids[1];
-    ASSERT_EQ(command({"reject", rejected}).status, 0);
+    ASSERT_EQ(command({"reject", rejected}).exitStatus, 0);
     const ProgramRun approved = command({"approve", "--all"});
-    ASSERT_EQ(approved.status, 0) << approved.err;
-    EXPECT_EQ(command({"approve", rejected}).status, 1);
+    ASSERT_EQ(approved.exitStatus, 0) << approved.err;
+    EXPECT_EQ(command({"approve", rejected}).exitStatus, 1);
     EXPECT_EQ(get(path + rejected).body["objInfo"]["status"]["value"], kRejected);
     EXPECT_EQ(get("/load/20/" + rejected).code(), kRejectedCode);
 
@@ -332,7 +322,7 @@ TEST_F(JcmpServiceTest, BadInputGetsAnErrorAndChangesNothing) {
     const std::string foreignFolder = root_ + "/foreign";
     const ProgramRun foreignDemo =
         runProgram({programFromEnv("LYX_CONTAINER_TOOL"), "demo", foreignFolder});
-    ASSERT_EQ(foreignDemo.status, 0) << foreignDemo.err;
+    ASSERT_EQ(foreignDemo.exitStatus, 0) << foreignDemo.err;
     std::string foreignPassword;
     {
         std::istringstream lines(foreignDemo.out);
@@ -435,21 +425,16 @@ TEST(JcmpServiceCommandLineTest, MistakesAreReportedAndServingStopsCleanly) {
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), words.begin(), words.end());
         const ProgramRun run = runProgram(argv);
-        EXPECT_EQ(run.status, 1) << ::testing::PrintToString(words);
+        EXPECT_EQ(run.exitStatus, 1) << ::testing::PrintToString(words);
         EXPECT_FALSE(run.err.empty());
     }
-    EXPECT_EQ(runProgram({program, "--help"}).status, 0);
+    EXPECT_EQ(runProgram({program, "--help"}).exitStatus, 0);
     EXPECT_NE(runProgram({program, "--version"}).out.find("jcmp-service "), std::string::npos);
 
-    char pattern[] = "/tmp/jcmp-service-stop-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    {
-        ServiceProcess service;
-        ASSERT_TRUE(service.start(program, std::string(pattern) + "/data"));
-        EXPECT_EQ(service.stop(), 0);
-    }
-    std::error_code ignored;
-    fs::remove_all(pattern, ignored);
+    const testpki::TempDir folder;
+    ServiceProcess service;
+    ASSERT_TRUE(service.start(program, folder.file("data")));
+    EXPECT_EQ(service.stop(), 0);
 }
 
 }  // namespace

@@ -2,34 +2,23 @@
 // (ready when it prints its ready line) and one-shot commands whose output is captured.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
-struct ProgramRun {
-    int status = -1;  // exit status, -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
+#include "childprocess.h"
 
-// Runs a program (no shell) and waits for it.
-ProgramRun runProgram(const std::vector<std::string>& argv);
+using jcmptest::ProgramRun;
+using jcmptest::runProgram;
 
 // The path of a program from an environment variable set by the build; empty when unset.
 std::string programFromEnv(const char* variable);
 
 class ServiceProcess {
   public:
-    ServiceProcess() = default;
-    ~ServiceProcess();
-    ServiceProcess(const ServiceProcess&) = delete;
-    ServiceProcess& operator=(const ServiceProcess&) = delete;
-
     // Starts the service on the data folder and waits for its ready line (false: it never came).
     bool start(const std::string& program, const std::string& dataFolder);
     // SIGTERM, then the exit status (-1 when it did not exit normally).
-    int stop();
+    int stop() { return program_.stop().exitStatus; }
 
     const std::string& host() const { return host_; }
     // What the service printed before it was ready (its error when it never was).
@@ -37,8 +26,7 @@ class ServiceProcess {
     int port() const { return port_; }
 
   private:
-    pid_t pid_ = -1;
-    int outFd_ = -1;
+    jcmptest::BackgroundProgram program_;
     std::string host_;
     int port_ = 0;
     std::string output_;

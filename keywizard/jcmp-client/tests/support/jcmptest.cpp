@@ -77,6 +77,10 @@ std::string JcmpServiceTest::password(const std::string& name) const {
     return line;
 }
 
+ContainerState JcmpServiceTest::inspect(const std::string& name) const {
+    return inspectContainer(container(name), password(name), caFile());
+}
+
 int closedPort() {
     // Bound to port 0, then closed again.
     const int fd = socket(AF_INET, SOCK_STREAM, 0);

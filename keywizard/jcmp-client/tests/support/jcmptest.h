@@ -14,6 +14,16 @@
 
 namespace jcmptest {
 
+// What a container holds, read with the key-container library.
+struct ContainerState {
+    TResult loaded = 0;
+    std::string certificateKeyId;  // of the current certificate, hexadecimal
+    std::vector<std::string> requestIds;
+    TResult verified = 0;  // the current certificate against the CA certificate
+};
+ContainerState inspectContainer(const std::string& path, const std::string& password,
+                                const std::string& caFile);
+
 class JcmpServiceTest : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -28,6 +38,8 @@ class JcmpServiceTest : public ::testing::Test {
     std::string container(const std::string& name) const;
     std::string passwordFile(const std::string& name) const;
     std::string password(const std::string& name) const;
+    // The demo container as it is now, opened with its own password.
+    ContainerState inspect(const std::string& name) const;
     // The service CA's certificate.
     const std::string& caFile() const { return caFile_; }
     const std::string& url() const { return url_; }
@@ -47,15 +59,5 @@ int closedPort();
 nlohmann::json jsonOf(const ProgramRun& run);
 // The "code" of a --json run as a number.
 TResult codeOf(const nlohmann::json& reply);
-
-// What a container holds, read with the key-container library.
-struct ContainerState {
-    TResult loaded = 0;
-    std::string certificateKeyId;  // of the current certificate, hexadecimal
-    std::vector<std::string> requestIds;
-    TResult verified = 0;  // the current certificate against the CA certificate
-};
-ContainerState inspectContainer(const std::string& path, const std::string& password,
-                                const std::string& caFile);
 
 }  // namespace jcmptest
