@@ -22,29 +22,11 @@
 #include "hsm/hsmtokenpropsdlg.h"
 #include "hsm/hsmtokensform.h"
 #include "hsm/hsmtokenwindows.h"
+#include "hsmsamples.h"
 #include "modalhelper.h"
 #include "testhome.h"
 
 namespace {
-
-// Nothing is asked: the windows under test never get so far.
-class NoAnswers : public TCHsmTokenAsker {
-  public:
-    void error(const TCString&) override {}
-    bool askYesNo(const TCString&, bool) override { return false; }
-    bool tokenProps(const TCHSMTokenDescriptor&, TCString&, TCString&) override { return false; }
-    const TCP11Slot* selectSlot(const std::vector<TCDeviceEntry>&) override { return nullptr; }
-};
-
-TCHSMTokenDescriptor sample(const char* nick, const char* serial, int slot, std::uint32_t flags) {
-    TCHSMTokenDescriptor token;
-    token.setNick(nick);
-    token.setSerial(serial);
-    token.setTokenName(TCString("SoftHSM v2 #") + serial);
-    token.slot = slot;
-    token.flags = flags;
-    return token;
-}
 
 // The text of a message window, which is then closed with the button of that result.
 QString answerMessage(QWidget* modal, int result) {
@@ -66,9 +48,9 @@ class HsmWindowsTest : public QObject {
 
     void readModeOffersOnlySelectAndCancel() {
         TCHSMTokens tokens;
-        tokens.append(sample("Основний", "aa01", 1, kHsmTokenCriticalKeys));
-        tokens.append(sample("Резервний", "bb02", 2, 0));
-        NoAnswers answers;
+        tokens.append(sampleToken("Основний", "aa01", 1, kHsmTokenCriticalKeys));
+        tokens.append(sampleToken("Резервний", "bb02", 2, 0));
+        TCNoHsmAnswers answers;
         TCHsmTokenWork work(tokens, answers);
         THSMTokensForm form(nullptr, work, false);
         form.show();
@@ -99,8 +81,8 @@ class HsmWindowsTest : public QObject {
     void propertiesDialogRefusesBadNamesAndWantsEqualPins() {
         setPassMinMax(8, 32, "Test-Pin-777");
         TCHSMTokens tokens;
-        tokens.append(sample("Основний", "aa01", 1, 0));
-        const TCHSMTokenDescriptor edited = sample("Новий", "cc03", 3, 0);
+        tokens.append(sampleToken("Основний", "aa01", 1, 0));
+        const TCHSMTokenDescriptor edited = sampleToken("Новий", "cc03", 3, 0);
         THsmTokenPropsDlg dialog(nullptr, tokens, edited);
         dialog.show();
         QCOMPARE(dialog.nameEdit()->getUCTextValue(), QString("Новий"));
@@ -138,7 +120,7 @@ class HsmWindowsTest : public QObject {
         const QString file = home_.filePath("hsmTokens.ini");
         {
             TCHSMTokens tokens;
-            tokens.append(sample("Основний", "aa01", 1, 0));
+            tokens.append(sampleToken("Основний", "aa01", 1, 0));
             tokens.setFilePath(file.toStdString());
             QVERIFY(tokens.save(true));
         }

@@ -92,7 +92,7 @@ QApplication* WizardHsmRoadTest::application_ = nullptr;
 TEST_P(WizardHsmRoadTest, KeysChangeOnTheTokenFromStartToEnd) {
     QStringList unexpected;
     closeUnexpectedWindows(unexpected);
-    prepareWizardDataFolder(QDir(home_.path()));
+    ASSERT_TRUE(prepareWizardDataFolder(QDir(home_.path())));
     TCScriptedWizardDialogs dialogs;
     TCHKForm form(dialogs);
     ASSERT_TRUE(form.startUp());

@@ -7,31 +7,8 @@
 #include "framework/guistyle.h"
 #include "hsm/hsmtokenpropsdlg.h"
 #include "hsm/hsmtokensform.h"
+#include "hsmsamples.h"
 #include "screenshots.h"
-
-namespace {
-
-// The windows are only shown: nothing is asked.
-class TCNoAnswers : public TCHsmTokenAsker {
-  public:
-    void error(const TCString&) override {}
-    bool askYesNo(const TCString&, bool) override { return false; }
-    bool tokenProps(const TCHSMTokenDescriptor&, TCString&, TCString&) override { return false; }
-    const TCP11Slot* selectSlot(const std::vector<TCDeviceEntry>&) override { return nullptr; }
-};
-
-TCHSMTokenDescriptor sampleToken(const char* nick, const char* serial, int slot,
-                                 std::uint32_t flags) {
-    TCHSMTokenDescriptor token;
-    token.setNick(nick);
-    token.setSerial(serial);
-    token.setTokenName(TCString("SoftHSM v2 #") + serial);
-    token.slot = slot;
-    token.flags = flags;
-    return token;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -45,7 +22,7 @@ int main(int argc, char** argv) {
     TCHSMTokens tokens;
     tokens.append(sampleToken("ЦСК основний", "5f3a9c01d2e4b7a8", 1, kHsmTokenCriticalKeys));
     tokens.append(sampleToken("Резервний токен", "0b44e1c97a2d3f60", 2, 0));
-    TCNoAnswers answers;
+    TCNoHsmAnswers answers;
     TCHsmTokenWork work(tokens, answers);
     THSMTokensForm form(nullptr, work, true);
     form.selectDescriptor(tokens.at(1));

@@ -8,15 +8,17 @@
 
 namespace {
 
+// The language's code from baselib's table; none for English, Qt's own language.
 const char* qtLanguageCode(int languageId) {
-    switch (languageId) {
-        case kLangRussian:
-            return "ru";
-        case kLangUkrainian:
-            return "uk";
-        default:
-            return nullptr;
+    if (languageId == kLangEnglish) {
+        return nullptr;
     }
+    for (const auto& language : getSupportedLanguages()) {
+        if (language.id == languageId) {
+            return language.code;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace

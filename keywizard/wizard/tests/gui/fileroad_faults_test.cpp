@@ -60,7 +60,7 @@ class FileRoadFaultsTest : public QObject {
         demo_ = path("мої ключі");
         password_ = makeDemoContainers(demo_);
         QVERIFY(!password_.isEmpty());
-        prepareWizardDataFolder(QDir(home_.path()));
+        QVERIFY(prepareWizardDataFolder(QDir(home_.path())));
         setCurrentLanguageID(kLangRussian);
         closeUnexpectedWindows(shown_);
     }

@@ -73,8 +73,9 @@ class OnlineRoadTest : public QObject {
     // New keys whose certificates verify to the service's CA; the old password is refused.
     void checkRenewed(const QString& container, const TCString& oldKeyId) {
         TLyX509Csp old;
-        QVERIFY(old.load(container.toStdString(),
-                         readPassword(container.chopped(4) + ".password").toStdString().c_str()) != 0);
+        const std::string oldPassword =
+            readPassword(container.chopped(4) + ".password").toStdString();
+        QVERIFY(old.load(container.toStdString(), oldPassword.c_str()) != 0);
         TLyX509Csp renewed;
         QCOMPARE(renewed.load(container.toStdString(), kNewPassword), 0u);
         QVERIFY(renewed.getSelfCrt());
@@ -117,9 +118,9 @@ class OnlineRoadTest : public QObject {
 
         // The program's own settings file names the service and the CA its chains end in.
         std::ofstream(programSettingsPath(QCoreApplication::applicationFilePath().toStdString()))
-            << "[]\nhttpRA=" << url_.toStdString() << "\nhttpRACaFile=" << path("ca.pem").toStdString()
-            << "\n";
-        prepareWizardDataFolder(QDir(home_.path()));
+            << "[]\nhttpRA=" << url_.toStdString()
+            << "\nhttpRACaFile=" << path("ca.pem").toStdString() << "\n";
+        QVERIFY(prepareWizardDataFolder(QDir(home_.path())));
         setCurrentLanguageID(kLangRussian);
         closeUnexpectedWindows(shown_);
     }
@@ -159,8 +160,8 @@ class OnlineRoadTest : public QObject {
         QCOMPARE(shown_.size(), 1);  // the log of the registration
         QVERIFY(form.findChild<QPushButton*>("btnSendReq")->isVisibleTo(&form));
         const TCString oldKeyId = form.csp().getSelfCrt()->getKeyIDStr();
-        QVERIFY(operatorCommand({"list"}).contains(QByteArray::fromStdString(
-            TCString(form.csp().commonName()))));
+        QVERIFY(operatorCommand({"list"}).contains(
+            QByteArray::fromStdString(TCString(form.csp().commonName()))));
 
         form.executeButton()->click();  // not yet approved: the step stays
         QCOMPARE(form.steps().step(), 3);

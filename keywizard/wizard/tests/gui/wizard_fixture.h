@@ -27,8 +27,9 @@ inline QString makeDemoContainers(const QString& folder) {
 }
 
 // A shared data folder in home: the build's pages and catalogs, and the configuration where this
-// program's path macros look for it.
-inline void prepareWizardDataFolder(const QDir& home) {
+// program's path macros look for it. False (the file named in a warning) when a configuration file
+// could not be copied: the caller's check stops the test, which a check in here would not.
+[[nodiscard]] inline bool prepareWizardDataFolder(const QDir& home) {
     const QString built = qEnvironmentVariable("PKI_BINARY_DIR") + "/share/pkisuite";
     QDir().mkpath(home.filePath("allusers"));
     QFile::link(built + "/steps", home.filePath("allusers/steps"));
@@ -44,8 +45,12 @@ inline void prepareWizardDataFolder(const QDir& home) {
         const QString target = QFileInfo(config).path() + "/" +
                                (name == "keywizard.xcfg" ? QFileInfo(config).fileName() : name);
         QFile::remove(target);
-        QVERIFY2(QFile::copy(shipped.filePath(name), target), qPrintable(target));
+        if (!QFile::copy(shipped.filePath(name), target)) {
+            qWarning("cannot copy the configuration to %s", qPrintable(target));
+            return false;
+        }
     }
+    return true;
 }
 
 // Closes every modal window that shows up unasked, so that a wrong turn fails instead of hanging,

@@ -74,7 +74,7 @@ class WizardTest : public QObject {
 
     void fileRoadFromStartToEnd() {
         unexpected_.clear();
-        prepareWizardDataFolder(QDir(home_.path()));
+        QVERIFY(prepareWizardDataFolder(QDir(home_.path())));
         setCurrentLanguageID(kLangEnglish);
         TCScriptedWizardDialogs dialogs;
         TCHKForm form(dialogs);
