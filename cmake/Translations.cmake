@@ -17,7 +17,8 @@ function(pki_compile_catalogs target)
       COMMAND ${MSGFMT_EXECUTABLE} --check-format -o ${out} ${po}
       DEPENDS ${po} VERBATIM)
     list(APPEND outputs ${out})
-    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_DATADIR}/${PKI_DATA_DIR_NAME}/locale/${lang}/LC_MESSAGES)
+    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_DATADIR}/${PKI_DATA_DIR_NAME}/locale/${lang}/LC_MESSAGES
+            COMPONENT data)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()

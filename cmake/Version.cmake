@@ -4,5 +4,6 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/pki_version.h.in
 add_library(pki_version INTERFACE)
 target_include_directories(pki_version INTERFACE $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/generated>
                                                 $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-install(TARGETS pki_version EXPORT pkisuiteTargets)
-install(FILES ${PROJECT_BINARY_DIR}/generated/pki_version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS pki_version EXPORT pkisuiteTargets COMPONENT dev)
+install(FILES ${PROJECT_BINARY_DIR}/generated/pki_version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        COMPONENT dev)

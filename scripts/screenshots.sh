@@ -7,10 +7,8 @@ set -euo pipefail
 out=${1:?usage: $0 OUTPUT_FOLDER [BUILD_FOLDER]}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/screenshots}
-modules="contracts/baselib;contracts/pkicore;contracts/tokenstore;contracts/pkiapi;keywizard;translations"
 if [[ ! -f $build/build.ninja ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPKI_BUILD_BENCH=OFF \
-        -DPKI_MODULES_ONLY="$modules" >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPKI_BUILD_BENCH=OFF >/dev/null
 fi
 cmake --build "$build" -j8 --target kw_screenshots kw_dialogs_screenshots kw_wizard_screenshots \
       kw_hsm_screenshots lyx-container pki_catalogs keywizard_config keywizard_steps >/dev/null

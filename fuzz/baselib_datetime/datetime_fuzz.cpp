@@ -1,5 +1,7 @@
 // Reads the input as a zone-marked time text; an accepted text must give a valid calendar time
 // that survives being written in every zone-marked form and read back.
+#include "fuzzcheck.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,15 +10,7 @@
 
 #include "baselib/timeutil.h"
 
-namespace {
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-}  // namespace
+using pkifuzz::require;
 
 // Kyiv's rules written out (no zone database needed), so local texts cross summer time and
 // findings reproduce on any machine.

@@ -1,5 +1,7 @@
 // Parses the input as an ini text, both from memory and from a file, and checks that every
 // section and key the reader lists can be looked up again and that both readings agree.
+#include "fuzzcheck.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 
 #include "baselib/inifile.h"
 
+using pkifuzz::require;
+
 namespace {
 
 std::string g_folder;
@@ -20,12 +24,6 @@ std::string g_path;
 void removeScratch() {
     std::remove(g_path.c_str());
     rmdir(g_folder.c_str());
-}
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
 }
 
 bool sameValues(const TCRefStringList& a, const TCRefStringList& b) {

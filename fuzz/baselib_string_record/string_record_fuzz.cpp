@@ -1,22 +1,15 @@
 // Reads string records from the input until one fails, writes the ones read into a new stream
 // and checks that this gives back the bytes they were read from; a failed read leaves its output
 // alone.
+#include "fuzzcheck.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "baselib/files.h"
 
-namespace {
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-}  // namespace
+using pkifuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TCMemoryIOStream input(data, size);

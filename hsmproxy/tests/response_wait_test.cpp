@@ -28,8 +28,8 @@ class ResponseWaitTest : public ::testing::Test {
     }
     void TearDown() override { ::unsetenv("HSMPROXY_SPIN_US"); }
     std::unique_ptr<WaitPolicy> policy_;
-    // Each call's last answer came at once, so it may poll from the start.
-    uint32_t records_[64] = {};
+    // Nothing learnt about any call yet, so each may poll from the start.
+    RpcLearnedWait records_[64];
 };
 
 TEST_F(ResponseWaitTest, ZeroBudgetNeverPolls) {

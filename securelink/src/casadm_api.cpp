@@ -23,19 +23,19 @@ THandleRegistry<TCAPICAdmClient>& registry() {
     return instance;
 }
 
-TCAPICAdmClient* clientOf(void* handle) {
+std::shared_ptr<TCAPICAdmClient> clientOf(void* handle) {
     const std::uint32_t value = THandleRegistry<TCAPICAdmClient>::valueOf(handle);
     if (value == 0) {
         return nullptr;
     }
-    TCAPICAdmClient* client = registry().find(value);
+    std::shared_ptr<TCAPICAdmClient> client = registry().find(value);
     return client != nullptr && client->isValidHandle(value) ? client : nullptr;
 }
 
 template <class Operation>
 std::uint32_t withClient(void* handle, Operation operation) {
     try {
-        TCAPICAdmClient* client = clientOf(handle);
+        const std::shared_ptr<TCAPICAdmClient> client = clientOf(handle);
         return client != nullptr ? operation(*client) : kLyXBadHandle;
     } catch (...) {
         return kSrvErrInternal;
@@ -53,11 +53,10 @@ std::uint32_t CAS_CreateClient(void** handle, unsigned loginOptions, unsigned po
     *handle = nullptr;
     try {
         const std::string service = port != 0 ? std::to_string(port) : kCasDefaultService;
-        auto client = std::make_unique<TCAPICAdmClient>(service.c_str());
+        auto client = std::make_shared<TCAPICAdmClient>(service.c_str());
         client->setLoginOptions(loginOptions);
-        const std::uint32_t value = registry().add(client.get());
+        const std::uint32_t value = registry().add(client);
         client->setHandleValue(value);
-        client.release();
         *handle = THandleRegistry<TCAPICAdmClient>::handleOf(value);
         return kResultOk;
     } catch (...) {
@@ -66,11 +65,9 @@ std::uint32_t CAS_CreateClient(void** handle, unsigned loginOptions, unsigned po
 }
 
 std::uint32_t CAS_DestroyClient(void* handle) {
+    // The client logs out and ends when the last call still using it returns.
     return withClient(handle, [](TCAPICAdmClient& client) -> std::uint32_t {
-        registry().remove(client.handleValue());
-        client.done();
-        delete &client;
-        return kResultOk;
+        return registry().take(client.handleValue()) != nullptr ? kResultOk : kLyXBadHandle;
     });
 }
 
@@ -172,7 +169,7 @@ const char* CAS_GetTextByCode(int code, void* handle) {
             libraryText = BLIB_GetTextMessage(static_cast<TResult>(code));
             return libraryText.c_str();
         }
-        TCAPICAdmClient* client = clientOf(handle);
+        const std::shared_ptr<TCAPICAdmClient> client = clientOf(handle);
         if (client == nullptr) {
             libraryText = vdnTranslateString("Неверный дескриптор клиента");
             return libraryText.c_str();

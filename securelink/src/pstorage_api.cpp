@@ -22,13 +22,13 @@ THandleRegistry<TCAPIProtStorageClient>& registry() {
 }
 
 // The live client of a handle, or null with the code for the handle in result.
-TCAPIProtStorageClient* clientOf(void* handle, TResult& result) {
+std::shared_ptr<TCAPIProtStorageClient> clientOf(void* handle, TResult& result) {
     if (handle == nullptr) {
         result = kPstBadHandle;
         return nullptr;
     }
     const std::uint32_t value = THandleRegistry<TCAPIProtStorageClient>::valueOf(handle);
-    TCAPIProtStorageClient* client = registry().find(value);
+    std::shared_ptr<TCAPIProtStorageClient> client = registry().find(value);
     if (client == nullptr || !client->isValidHandle(value)) {
         result = kLyXBadHandle;
         return nullptr;
@@ -41,7 +41,7 @@ template <class Operation>
 std::uint32_t withClient(void* handle, Operation operation) {
     try {
         TResult result = kResultOk;
-        TCAPIProtStorageClient* client = clientOf(handle, result);
+        const std::shared_ptr<TCAPIProtStorageClient> client = clientOf(handle, result);
         return client != nullptr ? operation(*client) : result;
     } catch (...) {
         return kPstNoMemory;
@@ -71,15 +71,14 @@ std::uint32_t pstCreateClientEx(void** handle, unsigned userLow, unsigned userHi
             return running;
         }
         const std::string service = port != 0 ? std::to_string(port) : kPstDefaultService;
-        auto client = std::make_unique<TCAPIProtStorageClient>(service.c_str());
+        auto client = std::make_shared<TCAPIProtStorageClient>(service.c_str());
         client->setupLoginPars(clientName, userLow, userHigh, 0);
         const TResult connected = client->connect(0, "127.0.0.1");
         if (isErrorCode(connected)) {
             return connected;
         }
-        const std::uint32_t value = registry().add(client.get());
+        const std::uint32_t value = registry().add(client);
         client->setHandleValue(value);
-        client.release();
         *handle = THandleRegistry<TCAPIProtStorageClient>::handleOf(value);
         return connected;
     } catch (...) {
@@ -93,11 +92,9 @@ std::uint32_t pstCreateClient(void** handle, unsigned userLow, unsigned short us
 }
 
 std::uint32_t pstDestroyClient(void* handle) {
+    // The client logs out and ends when the last call still using it returns.
     return withClient(handle, [](TCAPIProtStorageClient& client) -> std::uint32_t {
-        registry().remove(client.handleValue());
-        client.done();
-        delete &client;
-        return kResultOk;
+        return registry().take(client.handleValue()) != nullptr ? kResultOk : kLyXBadHandle;
     });
 }
 

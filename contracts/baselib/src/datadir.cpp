@@ -1,4 +1,5 @@
 // The shared data folder: the environment, the installed layout, or the build tree.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -11,12 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path installedDataDir() {
-    const TCString programDir = getMainPathName();
-    if (programDir.empty()) {
-        return {};
-    }
-    return fs::path(programDir).parent_path() / "share" / "pkisuite";
+// PKI_BUILD_DATA_DIR is <build tree>/share/pkisuite.
+bool insideBuildTree(const fs::path& programDir) {
+    std::error_code error;
+    const fs::path buildTree =
+        fs::weakly_canonical(fs::path(PKI_BUILD_DATA_DIR).parent_path().parent_path(), error);
+    const fs::path program = fs::weakly_canonical(programDir, error);
+    return std::mismatch(buildTree.begin(), buildTree.end(), program.begin(), program.end())
+               .first == buildTree.end();
 }
 
 }  // namespace
@@ -29,10 +32,16 @@ TCString getSharedDataDir() {
         }
         return dir;
     }
+    const TCString programDir = getMainPathName();
+    if (programDir.empty()) {
+        return PKI_BUILD_DATA_DIR;
+    }
+    // An installed program keeps to its own tree, even when its data is missing there.
+    const fs::path installed =
+        (fs::path(programDir).parent_path() / "share" / "pkisuite").lexically_normal();
     std::error_code error;
-    const fs::path installed = installedDataDir();
-    if (!installed.empty() && fs::is_directory(installed, error)) {
-        return installed.lexically_normal().string();
+    if (fs::is_directory(installed, error) || !insideBuildTree(programDir)) {
+        return installed.string();
     }
     return PKI_BUILD_DATA_DIR;
 }

@@ -32,21 +32,13 @@ T exchangeSetting(T LogState::*setting, T value) {
     return std::exchange(log.*setting, value);
 }
 
-void writeToStderr(TResult code, const char* text) {
-    if (code == kResultOk) {
-        std::fprintf(stderr, "%s\n", text);
-    } else {
-        std::fprintf(stderr, "[%08X] %s\n", code, text);
-    }
-}
-
 void toReceiver(TResult code, const char* text) {
     LogState& log = logState();
     std::lock_guard guard(log.lock);
     if (log.receiver != nullptr) {
         log.receiver(code, text);
     } else {
-        writeToStderr(code, text);
+        csSyslogLogOut(code, text);
     }
 }
 

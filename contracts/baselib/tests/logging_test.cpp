@@ -1,6 +1,7 @@
 #include "baselib/logging.h"
 
 #include <gtest/gtest.h>
+#include <syslog.h>
 
 #include <map>
 #include <mutex>
@@ -84,15 +85,49 @@ TEST_F(LoggingTest, ReplacedOutputPutBackGetsEveryLineAgain) {
     EXPECT_EQ(g_received[2].text, "после");
 }
 
-TEST_F(LoggingTest, ReceiverIsReplaceableAndDefaultIsStandardError) {
+TEST_F(LoggingTest, WithoutReceiverLinesGoToTheSystemLogNotToTheStandardStreams) {
     EXPECT_EQ(csSetLogOutFunc(nullptr), receive);
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     ZQ_HLogFmtText(0xC0500000u | 10061, "Соединение");
-    ZQ_HLogFmtText(0, "Сведения");
-    const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find("[C050274D] Соединение\n"), std::string::npos);
-    EXPECT_NE(printed.find("Сведения\n"), std::string::npos);
+    csSetDbgOutMask(0x1u);
+    csLogFmtText(0x1u, "Отладка");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(g_received.empty());
+}
+
+TEST_F(LoggingTest, StandardErrorReceiverWritesTheCodeOfNonZeroLines) {
+    csSetLogOutFunc(csStderrLogOut);
+    testing::internal::CaptureStderr();
+    ZQ_HLogFmtText(0xC0500000u | 10061, "Соединение");
+    ZQ_HLogFmtText(0x80500001u, "Предупреждение");
+    ZQ_HLogFmtText(0, "Сведения");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[C050274D] Соединение\n[80500001] Предупреждение\nСведения\n");
+}
+
+TEST(SyslogOutput, LineCarriesTheCodeAndPriorityFollowsTheKindOfCode) {
+    const struct {
+        TResult code;
+        const char* text;
+        const char* line;
+        int priority;
+    } cases[] = {
+        {0xC0800105u, "Ключ не найден", "0xC0800105: Ключ не найден", LOG_ERR},
+        {0xC0000000u, "", "0xC0000000: ", LOG_ERR},
+        {0xBFFFFFFFu, "почти ошибка", "0xBFFFFFFF: почти ошибка", LOG_WARNING},
+        {0x80900001u, "СОС пуст", "0x80900001: СОС пуст", LOG_WARNING},
+        {0x7FFFFFFFu, "успех", "0x7FFFFFFF: успех", LOG_INFO},
+        {0, "WINAPI DllEntryPoint", "0x00000000: WINAPI DllEntryPoint", LOG_INFO},
+        {0, "100% ready %s", "0x00000000: 100% ready %s", LOG_INFO},
+        {0xC0500001u, nullptr, "0xC0500001: ", LOG_ERR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(csSyslogLine(c.code, c.text), c.line);
+        EXPECT_EQ(csSyslogPriority(c.code), c.priority);
+    }
 }
 
 TEST_F(LoggingTest, DebugTextOnlyUnderAnEnabledMask) {

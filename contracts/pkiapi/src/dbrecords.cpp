@@ -163,6 +163,10 @@ int TLyX509ObjInfo::getStatus(std::time_t at, int windowDays) const {
 }
 
 void objectInfo2ObjectRec(const TLyX509ObjInfo& info, TLyXObjectRec& record) {
+    objectInfo2ObjectRec(info, record, std::time(nullptr));
+}
+
+void objectInfo2ObjectRec(const TLyX509ObjInfo& info, TLyXObjectRec& record, std::time_t at) {
     record.clear();
     record.objectClass = static_cast<std::uint32_t>(info.objectClass());
     record.setText(lyxFldCaption, info.owner());
@@ -174,7 +178,7 @@ void objectInfo2ObjectRec(const TLyX509ObjInfo& info, TLyXObjectRec& record) {
         record.setNumber(lyxFldDate1, static_cast<std::int32_t>(info.notBefore()));
         record.setNumber(lyxFldDate2, static_cast<std::int32_t>(info.notAfter()));
     }
-    record.setNumber(lyxFldStatus, info.getStatus());
+    record.setNumber(lyxFldStatus, info.getStatus(at));
     record.setNumber(lyxFldFlags, static_cast<std::int32_t>(info.kindFlags()));
     if (info.profileId() >= 0) {
         record.setNumber(lyxFldProfileId, info.profileId());

@@ -63,13 +63,14 @@ TLyXBytes signedAttributesDer(CMS_SignerInfo* signer) {
     return set;
 }
 
-bool addSignedAttributes(CMS_SignerInfo* signer, const TLyXBytes& contentDigest) {
-    pkicore::Asn1TimePtr now(X509_gmtime_adj(nullptr, 0));
-    return now &&
+bool addSignedAttributes(CMS_SignerInfo* signer, const TLyXBytes& contentDigest,
+                         std::time_t signedAt) {
+    pkicore::Asn1TimePtr signingTime(ASN1_TIME_set(nullptr, signedAt));
+    return signingTime &&
            CMS_signed_add1_attr_by_NID(signer, NID_pkcs9_contentType, V_ASN1_OBJECT,
                                        OBJ_nid2obj(NID_pkcs7_data), -1) == 1 &&
-           CMS_signed_add1_attr_by_NID(signer, NID_pkcs9_signingTime, now->type, now.get(), -1) ==
-               1 &&
+           CMS_signed_add1_attr_by_NID(signer, NID_pkcs9_signingTime, signingTime->type,
+                                       signingTime.get(), -1) == 1 &&
            CMS_signed_add1_attr_by_NID(signer, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING,
                                        contentDigest.data(),
                                        static_cast<int>(contentDigest.size())) == 1;
@@ -123,7 +124,8 @@ TResult makeExternallySignedReq(EVP_PKEY* publicKey, const TLyXReqParams& params
 }
 
 TResult makeExternallySignedCms(const TLyX509Req& request, const TLyX509& confirmingCert,
-                                const TLyXDigestSigner& signer, TLyXSignedReq& out) {
+                                const TLyXDigestSigner& signer, std::time_t signedAt,
+                                TLyXSignedReq& out) {
     if (request.empty() || confirmingCert.empty() || !signer) {
         return kLyXBadParameter;
     }
@@ -145,7 +147,7 @@ TResult makeExternallySignedCms(const TLyX509Req& request, const TLyX509& confir
     *content = ASN1_OCTET_STRING_new();
     if (*content == nullptr ||
         ASN1_OCTET_STRING_set(*content, inner.data(), static_cast<int>(inner.size())) != 1 ||
-        !addSignedAttributes(signerInfo, sha256Of(inner.data(), inner.size()))) {
+        !addSignedAttributes(signerInfo, sha256Of(inner.data(), inner.size()), signedAt)) {
         return kLyXCryptoFailure;
     }
     const TLyXBytes attributes = signedAttributesDer(signerInfo);

@@ -7,6 +7,7 @@
 #include <pkicore/signedreq.h>
 #include <pkicore/x509req.h>
 
+#include <ctime>
 #include <functional>
 
 namespace pkiapi {
@@ -18,8 +19,10 @@ using TLyXDigestSigner = std::function<TResult(const TLyXBytes& sha256, TLyXByte
 TResult makeExternallySignedReq(EVP_PKEY* publicKey, const TLyXReqParams& params,
                                 const TLyXDigestSigner& signer, TLyX509Req& out);
 
-// The signed request around request, signed by the holder of confirmingCert's private key.
+// The signed request around request, signed by the holder of confirmingCert's private key at
+// the time signedAt.
 TResult makeExternallySignedCms(const TLyX509Req& request, const TLyX509& confirmingCert,
-                                const TLyXDigestSigner& signer, TLyXSignedReq& out);
+                                const TLyXDigestSigner& signer, std::time_t signedAt,
+                                TLyXSignedReq& out);
 
 }  // namespace pkiapi

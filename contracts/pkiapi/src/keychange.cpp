@@ -142,7 +142,7 @@ pkiapi::TLyXDigestSigner digestSignerOf(pkiapi::TLyXStorage& storage, const pkia
 // token sign there, keys in memory in software.
 TResult makeConfirmedRequest(pkiapi::TLyXStorage& storage, const pkiapi::TLyXKey& key,
                              const TLyXReqParams& params, const pkiapi::TLyXCurrentKey& confirming,
-                             TLyXSignedReq& signedRequest) {
+                             std::time_t signedAt, TLyXSignedReq& signedRequest) {
     TLyX509Req request;
     TResult code = key.tokenId.empty()
                        ? makeX509Req(key.key.get(), params, request)
@@ -152,10 +152,10 @@ TResult makeConfirmedRequest(pkiapi::TLyXStorage& storage, const pkiapi::TLyXKey
         return code;
     }
     return confirming.key.tokenId.empty()
-               ? makeSignedReq(request, confirming.key.key.get(), *confirming.certificate,
+               ? makeSignedReq(request, confirming.key.key.get(), *confirming.certificate, signedAt,
                                signedRequest)
                : pkiapi::makeExternallySignedCms(request, *confirming.certificate,
-                                                 digestSignerOf(storage, confirming.key),
+                                                 digestSignerOf(storage, confirming.key), signedAt,
                                                  signedRequest);
 }
 
@@ -179,17 +179,27 @@ TResult TLyX509Csp::LyX_NeedChangeDefaultKeys(int windowDays, TLyNDefKeysChkInfo
 }
 
 TResult LyX_NeedChangeCtxKeys(TLyX509Csp* container, bool checkAll) {
+    return LyX_NeedChangeCtxKeysAt(container, checkAll, std::time(nullptr));
+}
+
+TResult LyX_NeedChangeCtxKeysAt(TLyX509Csp* container, bool checkAll, std::time_t at) {
     if (container == nullptr || container->empty()) {
         return kLyXNoContainer;
     }
     TLyNDefKeysChkInfo info;
-    return checkDue(container->container()->state().keys, kDefaultWindowDays, checkAll,
-                    std::time(nullptr), info);
+    return checkDue(container->container()->state().keys, kDefaultWindowDays, checkAll, at, info);
 }
 
 TResult TLyX509Csp::LyX_ChangeDefaultKeysEx(std::uint32_t mask, void* signRequest,
                                             unsigned* signLength, void* kaRequest,
                                             unsigned* kaLength) {
+    return LyX_ChangeDefaultKeysEx(mask, signRequest, signLength, kaRequest, kaLength,
+                                   std::time(nullptr));
+}
+
+TResult TLyX509Csp::LyX_ChangeDefaultKeysEx(std::uint32_t mask, void* signRequest,
+                                            unsigned* signLength, void* kaRequest,
+                                            unsigned* kaLength, std::time_t at) {
     if (empty()) {
         return kLyXNoContainer;
     }
@@ -202,7 +212,7 @@ TResult TLyX509Csp::LyX_ChangeDefaultKeysEx(std::uint32_t mask, void* signReques
         return kLyXNoConfirmingKey;
     }
     TLyNDefKeysChkInfo due;
-    checkDue(state.keys, kDefaultWindowDays, true, std::time(nullptr), due);
+    checkDue(state.keys, kDefaultWindowDays, true, at, due);
     const bool early = due.status == kLyXNotDue;
 
     TLyXKeySet changed = state.keys;
@@ -224,7 +234,7 @@ TResult TLyX509Csp::LyX_ChangeDefaultKeysEx(std::uint32_t mask, void* signReques
         changed.pendingOf(purpose) = pkiapi::TLyXPendingKey{key, {}};
         if (TResult code = makeConfirmedRequest(
                 *state.storage, key, requestParams(*confirming->certificate, purpose, mask, early),
-                *confirming, signedRequest);
+                *confirming, at, signedRequest);
             isErrorCode(code)) {
             return abandon(code);
         }

@@ -120,8 +120,39 @@ TEST_F(FileContainerTest, KeyChangeDueStateIsJudgedAtTheGivenTime) {
     for (const Case c :
          {Case{0, kLyXNotDue}, Case{190, kLyXDueSelfConfirmed}, Case{201, kLyXExpired}}) {
         SCOPED_TRACE(c.daysAhead);
+        const std::time_t at = now + c.daysAhead * 86400;
         TLyNDefKeysChkInfo info;
-        EXPECT_EQ(csp.LyX_NeedChangeDefaultKeys(14, &info, now + c.daysAhead * 86400), c.expected);
+        EXPECT_EQ(csp.LyX_NeedChangeDefaultKeys(14, &info, at), c.expected);
+        EXPECT_EQ(LyX_NeedChangeCtxKeysAt(&csp, true, at), c.expected);
+    }
+}
+
+TEST_F(FileContainerTest, KeyChangeMadeAtAGivenTimeIsJudgedAndSignedThen) {
+    const std::string path = makeContainer("pinned", 200);
+    struct Case {
+        const char* name;
+        long daysBeforeEnd;
+        bool early;
+    };
+    // Now the keys are not due; which of these the change is follows the given time alone.
+    const Case cases[] = {{"before the window", 100, true}, {"inside the window", 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLyX509Csp csp;
+        ASSERT_EQ(csp.load(path, kPassword), 0u);
+        const std::time_t at = csp.getSelfCrt()->getNotAfter_time(true) - c.daysBeforeEnd * 86400;
+        ASSERT_EQ(csp.beginUpdate(), 0u);
+        std::vector<unsigned char> sign(0x4000), ka(0x4000);
+        unsigned signLength = 0x4000, kaLength = 0x4000;
+        ASSERT_EQ(
+            csp.LyX_ChangeDefaultKeysEx(0, sign.data(), &signLength, ka.data(), &kaLength, at), 0u);
+        sign.resize(signLength);
+        ka.resize(kaLength);
+        EXPECT_EQ(testcontainer::signingTime(sign), at);
+        EXPECT_EQ(testcontainer::signingTime(ka), at);
+        ASSERT_NE(csp.getSelfReq(), nullptr);
+        EXPECT_EQ(csp.getSelfReq()->isPretermChanged(), c.early);
+        ASSERT_EQ(csp.endUpdate(true), 0u);
     }
 }
 

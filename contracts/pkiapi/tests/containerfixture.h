@@ -6,9 +6,13 @@
 #include <pkiapi/pkiapi.h>
 
 #include <pkicore/oids.h>
+#include <pkicore/osslptr.h>
+
+#include <openssl/cms.h>
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,25 @@ inline std::vector<unsigned char> object(const TLyX509Csp& csp, int kind) {
     }
     buffer.resize(length);
     return buffer;
+}
+
+// The signing time of a signed request (".rq7"); -1 when it carries none.
+inline std::time_t signingTime(const std::vector<unsigned char>& signedRequest) {
+    const unsigned char* cursor = signedRequest.data();
+    pkicore::CmsPtr cms(
+        d2i_CMS_ContentInfo(nullptr, &cursor, static_cast<long>(signedRequest.size())));
+    CMS_SignerInfo* signer =
+        cms ? sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms.get()), 0) : nullptr;
+    const int index = signer ? CMS_signed_get_attr_by_NID(signer, NID_pkcs9_signingTime, -1) : -1;
+    const ASN1_TYPE* value =
+        index >= 0 ? X509_ATTRIBUTE_get0_type(CMS_signed_get_attr(signer, index), 0) : nullptr;
+    std::tm fields{};
+    if (value == nullptr ||
+        (value->type != V_ASN1_UTCTIME && value->type != V_ASN1_GENERALIZEDTIME) ||
+        ASN1_TIME_to_tm(value->value.utctime, &fields) != 1) {
+        return -1;
+    }
+    return timegm(&fields);
 }
 
 inline void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {

@@ -118,4 +118,27 @@ TEST(DbRecordTest, CertificateStatusAndRecord) {
     EXPECT_EQ(TLyX509ObjInfo(TLyX509()).getStatus(), lyxCertNoObject);
 }
 
+TEST(DbRecordTest, RecordStatusIsJudgedAtTheGivenTime) {
+    testpki::CertSpec spec;
+    spec.notBefore = -86400;
+    spec.notAfter = 100L * 86400;
+    const TLyX509 cert = testpki::makeCert(spec).lyx();
+    const TLyX509ObjInfo info(cert);
+    const struct {
+        std::time_t at;
+        int status;
+    } cases[] = {
+        {info.notBefore() - 1, lyxCertNotYetValid},
+        {info.notAfter() - 30L * 86400, lyxCertValid},
+        {info.notAfter() - 5L * 86400, lyxCertValidDue},
+        {info.notAfter() + 1, lyxCertExpired},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        TLyXObjectRec record;
+        objectInfo2ObjectRec(info, record, c.at);
+        EXPECT_EQ(record.status, c.status);
+    }
+}
+
 }  // namespace

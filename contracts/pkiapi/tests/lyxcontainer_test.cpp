@@ -241,16 +241,20 @@ TEST_F(LyxContainerToolTest, IssueRefusesAConfirmationThatDoesNotVerify) {
     }
 }
 
+// --help shows the commands; a command line that makes none gets the hint to --help.
 TEST(LyxContainerToolUsageTest, HelpAndUnknownCommands) {
     struct Case {
         const char* arguments;
         int status;
+        const char* shown;
     };
-    for (const Case& c : {Case{"--help", 0}, Case{"", 2}, Case{"frobnicate", 2}, Case{"show", 2},
-                          Case{"issue", 2}}) {
+    for (const Case& c :
+         {Case{"--help", 0, "lyx-container demo"}, Case{"", 2, "lyx-container --help"},
+          Case{"frobnicate", 2, "frobnicate"}, Case{"show", 2, "show"},
+          Case{"issue", 2, "lyx-container --help"}, Case{"--verbose", 2, "--verbose"}}) {
         const ToolRun run = runTool(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments;
-        EXPECT_NE(run.output.find("lyx-container demo"), std::string::npos) << c.arguments;
+        EXPECT_NE(run.output.find(c.shown), std::string::npos) << c.arguments << run.output;
     }
 }
 

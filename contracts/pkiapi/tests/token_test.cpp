@@ -81,12 +81,13 @@ class TokenContainerTest : public SoftHsmFixture {
                           [&label](const TokenObject& o) { return std::get<1>(o) == label; }));
     }
 
+    // Made at changedAt_: the token's keys sign the requests at that time.
     void changeKeys(TLyX509Csp& csp) {
         std::vector<unsigned char> sign(0x4000), ka(0x4000);
         unsigned signLength = 0x4000, kaLength = 0x4000;
-        ASSERT_EQ(
-            csp.LyX_ChangeDefaultKeysEx(0x38000, sign.data(), &signLength, ka.data(), &kaLength),
-            0u);
+        ASSERT_EQ(csp.LyX_ChangeDefaultKeysEx(0x38000, sign.data(), &signLength, ka.data(),
+                                              &kaLength, changedAt_),
+                  0u);
         signRequest_.assign(sign.begin(), sign.begin() + signLength);
         kaRequest_.assign(ka.begin(), ka.begin() + kaLength);
     }
@@ -95,6 +96,7 @@ class TokenContainerTest : public SoftHsmFixture {
     testpki::Issued ca_;
     std::string path_;
     std::vector<unsigned char> signRequest_, kaRequest_;
+    const std::time_t changedAt_ = std::time(nullptr) - 3 * 86400;
 };
 
 TEST_F(TokenContainerTest, LoadsWithTheRightPinAndRefusesAWrongOneUntouched) {
@@ -193,6 +195,8 @@ TEST_F(TokenContainerTest, KeyChangeEndToEndInsideAnUpdateBracket) {
 
     // The requests made on the token pass openssl's CMS and PKCS#10 checks.
     testcontainer::expectOpensslAccepts(dir_, signRequest_, signBare);
+    EXPECT_EQ(testcontainer::signingTime(signRequest_), changedAt_);
+    EXPECT_EQ(testcontainer::signingTime(kaRequest_), changedAt_);
 
     std::string newKeyId;
     {

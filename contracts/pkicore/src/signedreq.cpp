@@ -180,7 +180,7 @@ void TLyXSignedReq::htmlDescription(std::string& text, int forPrint) const {
 }
 
 TResult makeSignedReq(const TLyX509Req& request, EVP_PKEY* confirmingKey,
-                      const TLyX509& confirmingCert, TLyXSignedReq& out) {
+                      const TLyX509& confirmingCert, std::time_t signedAt, TLyXSignedReq& out) {
     if (!confirmingKey || confirmingCert.empty() || request.empty())
         return kLyXBadParameter;
     if (X509_check_private_key(confirmingCert.handle(), confirmingKey) != 1)
@@ -189,9 +189,18 @@ TResult makeSignedReq(const TLyX509Req& request, EVP_PKEY* confirmingKey,
     BioPtr content(BIO_new_mem_buf(inner.data(), static_cast<int>(inner.size())));
     if (!content)
         return kLyXCryptoFailure;
-    CmsPtr cms(CMS_sign(confirmingCert.handle(), confirmingKey, nullptr, content.get(),
-                        CMS_BINARY | CMS_NOSMIMECAP));
-    if (!cms)
+    constexpr unsigned kFlags = CMS_BINARY | CMS_NOSMIMECAP;
+    // Signed in two goes: the signing time is set before the signature covers it (OpenSSL
+    // would put in the system clock's).
+    CmsPtr cms(
+        CMS_sign(confirmingCert.handle(), confirmingKey, nullptr, nullptr, kFlags | CMS_PARTIAL));
+    CMS_SignerInfo* signer =
+        cms ? sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms.get()), 0) : nullptr;
+    Asn1TimePtr signingTime(ASN1_TIME_set(nullptr, signedAt));
+    if (!signer || !signingTime ||
+        CMS_signed_add1_attr_by_NID(signer, NID_pkcs9_signingTime, signingTime->type,
+                                    signingTime.get(), -1) != 1 ||
+        CMS_final(cms.get(), content.get(), nullptr, kFlags) != 1)
         return kLyXCryptoFailure;
     // The parts are at hand: decoding the output again would only decode the same keys again.
     out.mutableCerts().clear();
@@ -199,4 +208,9 @@ TResult makeSignedReq(const TLyX509Req& request, EVP_PKEY* confirmingKey,
     out.request_ = request;
     out.cms_ = std::move(cms);
     return kResultOk;
+}
+
+TResult makeSignedReq(const TLyX509Req& request, EVP_PKEY* confirmingKey,
+                      const TLyX509& confirmingCert, TLyXSignedReq& out) {
+    return makeSignedReq(request, confirmingKey, confirmingCert, std::time(nullptr), out);
 }

@@ -65,7 +65,7 @@ CK_RV exchange(RpcConnection& connection) {
         // TLS reads are not polled: the TLS layer may hold data the socket no longer shows.
         std::optional<ResponseWait> wait;
         if (connection.tls == nullptr) {
-            wait.emplace(*connection.wait, connection.responseWaitUs[connection.request->callId]);
+            wait.emplace(*connection.wait, connection.responseWaits[connection.request->callId]);
         }
         rv = receiveFrame(connection, connection.response->buffer, wait ? &*wait : nullptr);
     }

@@ -33,8 +33,8 @@ struct RpcConnection {
     RpcConnection* next = nullptr;
     pid_t owner = 0;                   // the process that opened it; a forked child never reuses it
     const WaitPolicy* wait = nullptr;  // its initialisation's
-    // How long the last response of each call took to start arriving (response_wait.h).
-    uint32_t responseWaitUs[kRpcCallCount] = {};
+    // How long the responses of each call take to start arriving (response_wait.h).
+    RpcLearnedWait responseWaits[kRpcCallCount];
 };
 
 using ConnectionPtr = std::unique_ptr<RpcConnection>;

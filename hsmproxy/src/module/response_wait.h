@@ -1,20 +1,19 @@
-// How a call waits for its response: it polls the socket for a short, bounded while before it
-// blocks in the kernel. On a local socket a sleeping thread's wake-up costs more than a small
-// call itself; a thread that is still awake when the answer comes saves it.
+// How a call waits for its response: each connection keeps, per call, a learned wait
+// (hsmproxy/rpc/learned_wait.h) that polls the socket only for the part of the wait in which the
+// answer is expected: from the start for quick calls, only the tail of a slow one (an RSA
+// signature) that it first sleeps through, not at all for irregular ones.
 //
-// The budget is HSMPROXY_SPIN_US microseconds (default 150, 0 never polls), read by C_Initialize.
-// Each connection remembers how long the last answer to each call took. A call whose last answer
-// came within the budget polls for at most the budget. A call that took longer (an RSA signature)
-// first sleeps until a budget before its answer is due, waking early if the answer comes, and then
-// polls for at most twice the budget: the wake-up of the sleeper then falls into the time the
-// token works. Polling pays only while few calls are in flight: no call polls while more calls
-// of the process wait than a quarter of the online processors (RpcPollGate, counting waiters):
-// many threads on few cores all block, as they would without polling.
+// The polling budget is HSMPROXY_SPIN_US microseconds (default 150, 0 never polls), read by
+// C_Initialize: no wait polls for longer. Polling pays only while few calls are in flight: no call
+// polls while more calls of the process wait than a quarter of the online processors
+// (RpcPollGate, counting waiters): many threads on few cores all block, as they would without
+// polling.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 
+#include "hsmproxy/rpc/learned_wait.h"
 #include "hsmproxy/rpc/poll_gate.h"
 
 namespace hsmproxy {
@@ -40,8 +39,8 @@ class WaitPolicy {
 
 class ResponseWait {
   public:
-    // `lastWaitUs` is the connection's record for the call being waited for.
-    ResponseWait(const WaitPolicy& policy, uint32_t& lastWaitUs);
+    // `learned` is the connection's record for the call being waited for.
+    ResponseWait(const WaitPolicy& policy, RpcLearnedWait& learned);
     ~ResponseWait();
     ResponseWait(const ResponseWait&) = delete;
     ResponseWait& operator=(const ResponseWait&) = delete;
@@ -55,16 +54,11 @@ class ResponseWait {
     void arrived();
 
   private:
-    void startPolling(std::chrono::microseconds length);
     void stopWaiting();
 
     const WaitPolicy& policy_;
-    uint32_t& lastWaitUs_;
-    std::chrono::steady_clock::time_point start_;
-    std::chrono::steady_clock::time_point deadline_;
-    std::chrono::microseconds budget_;
+    RpcLearnedWait& learned_;
     std::chrono::microseconds doze_{0};
-    bool polling_ = false;
     bool waiting_ = true;  // counted among the waiters of the gate
 };
 

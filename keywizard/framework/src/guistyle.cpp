@@ -84,6 +84,14 @@ void colourViewers(QWidget* widget) {
     }
 }
 
+// The style name stored for the program, or `fallback` when there is none.
+QString storedGuiStyle(const QString& fallback) {
+    char buffer[256];
+    readRegString(guiStyleValueName().toStdString(), buffer, sizeof buffer,
+                  fallback.toUtf8().constData());
+    return QString::fromUtf8(buffer);
+}
+
 }  // namespace
 
 unsigned styleBackgroundFor(const QString& styleName) {
@@ -110,10 +118,7 @@ QString guiStyleValueName() {
 }
 
 void applyGuiStyle(const QString& defaultName) {
-    char buffer[256];
-    const QByteArray fallback = defaultName.toUtf8();
-    readRegString(guiStyleValueName().toStdString(), buffer, sizeof buffer, fallback.constData());
-    const QString name = QString::fromUtf8(buffer);
+    const QString name = storedGuiStyle(defaultName);
     if (!name.isEmpty()) {
         setGuiStyle(name, true);
     }
@@ -124,7 +129,9 @@ void setGuiStyle(const QString& name, bool save) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(entry != nullptr ? paletteOf(*entry)
                                               : QApplication::style()->standardPalette());
-    if (save && entry != nullptr) {
+    // The name already stored is not written again: rewriting the settings file (and syncing it
+    // to disk) would cost every start of the program.
+    if (save && entry != nullptr && storedGuiStyle({}) != QLatin1String(entry->name)) {
         writeRegString(guiStyleValueName().toStdString(), entry->name);
     }
     backgroundColour = styleBackgroundFor(name);

@@ -5,7 +5,6 @@
 #include <QStyle>
 #include <QTextEdit>
 
-#include "baselib/result.h"
 #include "framework/dialogowner.h"
 #include "framework/loggrabber.h"
 #include "framework/messagerules.h"
@@ -22,32 +21,7 @@ constexpr int kEditFrame = 12;  // frame and document margins of the rich edit
 constexpr int kYesResult = 6;
 constexpr int kCancelResult = 2;
 
-bool isErrorStatus(std::intptr_t status) {
-    return isErrorCode(static_cast<TResult>(static_cast<std::uint32_t>(status)));
-}
-
 }  // namespace
-
-int operationLogPicture(unsigned flags, const TCStringList& lines) {
-    if (flags & kOpLogQuestion) {
-        return 1;
-    }
-    if ((flags & kOpLogError) ||
-        (!lines.empty() && isErrorStatus(lines.objectAt(lines.count() - 1)))) {
-        return 3;
-    }
-    return 2;
-}
-
-unsigned operationLineColour(std::intptr_t status, const QString& text) {
-    if (isErrorStatus(status)) {
-        return kClMaroon;
-    }
-    if (text.startsWith(vdnTranslateStringW("Сервер"))) {
-        return kClNavy;
-    }
-    return kClBlack;
-}
 
 TLogGrabViewForm::TLogGrabViewForm(QWidget* owner)
     : QDialog(owner),

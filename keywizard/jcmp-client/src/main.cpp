@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/logging.h"
 #include "baselib/translation.h"
 #include "clientcodes.h"
 #include "containeroperations.h"
@@ -50,9 +51,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("jcmp-client %s\n", PKI_VERSION_STRING);
+        pkiPrintVersion("jcmp-client");
         return 0;
     }
+    if (options.verbose)
+        csSetLogOutFunc(csStderrLogOut);
     registerCAFacility();
     registerJcmpFacility();
     registerPkiApiMessages();

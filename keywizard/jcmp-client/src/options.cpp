@@ -42,13 +42,14 @@ const std::vector<TCCommandRule>& commandRules() {
 }
 
 // Options of every command, and those of the container commands.
-const std::set<std::string> kCommonOptions = {"--url", "--json", "--ca-file"};
+const std::set<std::string> kCommonOptions = {"--url", "--json", "--ca-file", "--verbose"};
 const std::set<std::string> kContainerOptions = {"--container", "--password-file"};
 const std::set<std::string> kValueOptions = {
     "--url",      "--ca-file", "--container", "--password-file", "--new-password-file",
     "--capacity", "--out",     "--word",      "--wait"};
-const std::set<std::string> kFlagOptions = {"--json", "--ignore-similar", "--full-chain",
-                                            "--include-service-certs", "--early"};
+const std::set<std::string> kFlagOptions = {
+    "--json", "--verbose", "--ignore-similar", "--full-chain", "--include-service-certs",
+    "--early"};
 
 bool readNumber(const std::string& option, const std::string& text, long long low, long long high,
                 long long& value, TCString& error) {
@@ -94,6 +95,8 @@ bool storeValue(const std::string& option, const std::string& value, TCClientOpt
 void storeFlag(const std::string& option, TCClientOptions& options) {
     if (option == "--json")
         options.json = true;
+    else if (option == "--verbose")
+        options.verbose = true;
     else if (option == "--ignore-similar")
         options.ignoreSimilar = true;
     else if (option == "--full-chain")
@@ -211,7 +214,10 @@ bool parseClientOptions(const std::vector<std::string>& args, TCClientOptions& o
 }
 
 TCString clientUsage() {
-    return vdnTranslateString(
+    TCString usage = vdnTranslateString(
+        "jcmp-client: операции службы регистрации и смена ключей контейнера из командной "
+        "строки.\n\n");
+    usage += vdnTranslateString(
         "Использование:\n"
         "  jcmp-client --url URL [--json] register ТИП ФАЙЛ [--ignore-similar]\n"
         "  jcmp-client --url URL [--json] issue ТИП ФАЙЛ [--full-chain] "
@@ -232,4 +238,10 @@ TCString clientUsage() {
         "--password-file - со стандартного ввода.\n"
         "renew: 0 - новые сертификаты в контейнере, 2 - запросы зарегистрированы и ожидают,\n"
         "1 - ошибка.\n");
+    usage += vdnTranslateString(
+        "--verbose: строки журнала событий на стандартный поток ошибок (без него - в системный\n"
+        "журнал). jcmp-client --help | --version: эта справка; версия программы.\n"
+        "Код завершения остальных команд: 0 - код результата меньше 0xC0000000, иначе 1;\n"
+        "неверная командная строка - 1.\n");
+    return usage;
 }

@@ -32,6 +32,8 @@ struct TCClientOptions {
 
     TCString url;
     bool json = false;
+    // The event log on standard error instead of the system log.
+    bool verbose = false;
     // The CA certificate fetched chains must verify to (--ca-file, else LYX_JCMP_CA_FILE).
     TCString caFile;
     TCString containerPath;

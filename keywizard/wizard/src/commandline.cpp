@@ -23,7 +23,15 @@ int languageNumber(const std::string& text) {
 
 }  // namespace
 
-void parseCommandLine(const std::vector<std::string>& args) {
+TWizardCommandLine parseCommandLine(const std::vector<std::string>& args) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--help")
+            return {TWizardCommand::Help, {}};
+        if (args[i] == "--version")
+            return {TWizardCommand::Version, {}};
+        if (tcs::startsWith(args[i], "--"))
+            return {TWizardCommand::Wrong, args[i]};
+    }
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string argument = args[i];
         if (!argument.empty() && argument[0] == '/')
@@ -34,6 +42,25 @@ void parseCommandLine(const std::vector<std::string>& args) {
         if (id >= 0)
             storeLanguageID(id);
     }
+    return {};
+}
+
+std::string wizardUsage() {
+    return "keywizard: changes the keys of a key container, step by step, in a window.\n"
+           "\n"
+           "Usage: keywizard [-lang=N]\n"
+           "\n"
+           "  -lang=N     the interface language, stored for the next runs: 1 Russian,\n"
+           "              2 Ukrainian (the default), 3 English; /lang=N too\n"
+           "  --help      this text\n"
+           "  --version   the program's version\n"
+           "\n"
+           "Qt's own options (-platform, -style, ...) are passed on to Qt; other arguments\n"
+           "without \"--\" are ignored. The registration service is named in keywizard.ini\n"
+           "beside the program (httpRA, httpRACaFile).\n"
+           "\n"
+           "Exit status: 0 when the window closes, 255 when the start-up fails (the\n"
+           "configuration does not load), 2 for a wrong command line.\n";
 }
 
 void settleLanguage() {

@@ -310,7 +310,7 @@ bool TCWizardSteps::makeNewKeys(TCNewRequests& made) {
 
     const TResult code =
         container_.changeDefaultKeys(changeMask_, made.signature.data(), made.signatureLength,
-                                     made.agreement.data(), made.agreementLength);
+                                     made.agreement.data(), made.agreementLength, clock_());
     if (isErrorCode(code)) {
         reportKeyChangeFailure(code, made.owner);
         return false;

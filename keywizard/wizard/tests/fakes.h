@@ -52,7 +52,7 @@ class FakeContainer : public TCWizardContainer {
         return 0;
     }
     TResult changeDefaultKeys(std::uint32_t, unsigned char* sig, int& sigLength, unsigned char* ka,
-                              int& kaLength) override {
+                              int& kaLength, std::time_t) override {
         std::memcpy(sig, "SIG", 3);
         sigLength = 3;
         std::memcpy(ka, "KA", 2);

@@ -35,8 +35,33 @@ TEST_F(StartUp, LanguageArgumentsAsTheyAreSpelled) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
         std::filesystem::remove_all(dir.file("config"));
-        parseCommandLine(c.args);
+        EXPECT_EQ(parseCommandLine(c.args).command, TWizardCommand::Run);
         EXPECT_EQ(getStoredLanguageID(), c.stored);
+    }
+}
+
+// Only "--" options are the program's to refuse: Qt's own take one dash. A program that is not
+// to run stores no language.
+TEST_F(StartUp, HelpVersionAndUnknownDoubleDashOptionsStopBeforeAnythingIsStored) {
+    const struct {
+        std::vector<std::string> args;
+        TWizardCommand command;
+        std::string wrong;
+    } cases[] = {
+        {{"kw", "-lang=3", "--help"}, TWizardCommand::Help, ""},
+        {{"kw", "--version", "-lang=3"}, TWizardCommand::Version, ""},
+        {{"kw", "-lang=3", "--colour"}, TWizardCommand::Wrong, "--colour"},
+        {{"kw", "--lang=3"}, TWizardCommand::Wrong, "--lang=3"},
+        {{"kw", "--", "-lang=3"}, TWizardCommand::Wrong, "--"},
+        {{"--help", "-lang=3", "-platform", "offscreen"}, TWizardCommand::Run, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::filesystem::remove_all(dir.file("config"));
+        const TWizardCommandLine commandLine = parseCommandLine(c.args);
+        EXPECT_EQ(commandLine.command, c.command);
+        EXPECT_EQ(commandLine.wrongArgument, c.wrong);
+        EXPECT_EQ(getStoredLanguageID(), c.command == TWizardCommand::Run ? 3 : -1);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "framework/translate.h"
 #include "jcmp/jcmpclient.h"
 #include "online/jcmpwizardservice.h"
+#include "pkicore/cfgmacros.h"
 #include "splitpanel.h"
 #include "wizard/startup.h"
 
@@ -208,7 +209,10 @@ bool TCHKForm::startUp() {
                     msgButton(MsgButton::Ok));
         return false;
     }
-    loadObjectIds(appDir_);
+    // Beside the program in a build tree; installed, with the rest of the configuration.
+    if (!loadObjectIds(appDir_)) {
+        loadObjectIds(getCFGMacroValue("XCFG"));
+    }
 
     const TCString settings = programSettingsPath(program);
     // The test passwords of the hot keys exist only where a tester configured them.

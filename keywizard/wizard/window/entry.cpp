@@ -14,10 +14,6 @@ namespace {
 
 int runWindow(QApplication& application, TCWizardDialogs& dialogs, void (*shutdown)()) {
     applyGuiStyle(QStringLiteral("Light Sky Blue"));
-    std::vector<std::string> args;
-    for (const QString& argument : QCoreApplication::arguments())
-        args.push_back(argument.toStdString());
-    parseCommandLine(args);
     settleLanguage();
     loadQtTranslations(getCurrentLanguageID());
     TCHKForm form(dialogs);

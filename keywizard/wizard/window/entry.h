@@ -1,5 +1,6 @@
-// The program's run after the application object exists: style, command line, language, the
-// main window, its start-up, the message loop and the shutdown of the key-device layer.
+// The program's run after the application object exists (and the command line was applied):
+// style, language, the main window, its start-up, the message loop and the shutdown of the
+// key-device layer.
 #pragma once
 
 class QApplication;

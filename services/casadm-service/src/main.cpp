@@ -25,13 +25,27 @@ constexpr const char* kName = "casadm-service";
 // The revision that knows every query this service answers.
 constexpr const char* kDefaultRevision = "94";
 
-void printUsage() {
-    std::fprintf(stderr, "%s",
-                 vdnTranslateString("Использование: casadm-service --container ФАЙЛ "
-                                    "--password-file ФАЙЛ --trust СЕРТИФИКАТ... --db ФАЙЛ\n"
-                                    "       --ca ФАЙЛ.pfx --ca-password-file ФАЙЛ [--port ПОРТ] "
-                                    "[--revision N] [--import СЕРТИФИКАТ...]\n"));
-}
+const TCServiceHelp kHelp = {
+    TR_NOOP("casadm-service: тестовая служба администрирования ЦСК на сервере securelink.\n"),
+    TR_NOOP("Использование: casadm-service --container ФАЙЛ --password-file ФАЙЛ --trust "
+            "СЕРТИФИКАТ... --db ФАЙЛ\n"
+            "       --ca ФАЙЛ.pfx --ca-password-file ФАЙЛ [--port ПОРТ] [--revision N] "
+            "[--import СЕРТИФИКАТ...]\n"),
+    TR_NOOP("  --container ФАЙЛ        ключевой контейнер сервера (PKCS#12)\n"
+            "  --password-file ФАЙЛ    файл с паролем контейнера (первая строка)\n"
+            "  --trust СЕРТИФИКАТ      сертификат клиента, которому сервер доверяет (можно "
+            "повторять)\n"
+            "  --db ФАЙЛ               база данных SQLite службы (создается при первом "
+            "запуске)\n"
+            "  --ca ФАЙЛ.pfx           ЦСК, который издает сертификаты по запросам\n"
+            "  --ca-password-file ФАЙЛ файл с паролем ЦСК\n"
+            "  --port ПОРТ             порт (по умолчанию 831; 0 - любой свободный)\n"
+            "  --revision N            версия сервера в ответе на вход (по умолчанию 94)\n"
+            "  --import СЕРТИФИКАТ     сертификат, заносимый в базу при запуске (можно "
+            "повторять)\n"),
+    TR_NOOP("Код завершения: 0 - остановлена по SIGTERM или SIGINT, 2 - неверная командная "
+            "строка или ошибка запуска.\n"),
+};
 
 // Loads a certificate file; false (after the message) when it does not load.
 bool loadCertificate(const std::string& path, TLyX509& certificate) {
@@ -53,7 +67,7 @@ int main(int argc, char** argv) {
             kName, argc, argv,
             {"--container", "--password-file", "--trust", "--db", "--ca", "--ca-password-file",
              "--port", "--revision", "--import"},
-            {"container", "password-file", "trust", "db", "ca", "ca-password-file"}, printUsage,
+            {}, {"container", "password-file", "trust", "db", "ca", "ca-password-file"}, kHelp,
             options)) {
         return *stop;
     }

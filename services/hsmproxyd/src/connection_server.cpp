@@ -17,7 +17,7 @@ void serveConnection(int socket, RequestDispatcher& dispatcher, std::uint32_t ma
     FrameChannel channel(socket, maxFrameSize, spin, spinGate);
     CallScratch scratch;
     for (;;) {
-        switch (channel.receive(request.buffer)) {
+        switch (channel.receive(request.buffer, request.callId)) {
             case FrameStatus::frame:
                 break;
             case FrameStatus::closed:

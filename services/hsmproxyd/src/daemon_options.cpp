@@ -25,6 +25,10 @@ std::optional<DaemonOptions> parseDaemonOptions(int argc, const char* const* arg
             options.help = true;
             return options;
         }
+        if (name == "--version") {
+            options.version = true;
+            return options;
+        }
         if (name == "--syslog") {
             options.useSyslog = true;
             continue;
@@ -106,9 +110,13 @@ std::string daemonUsage() {
            "  --spin-us USEC       how long a connection stays awake for its next request\n"
            "                       before it sleeps (default 50; 0 never spins)\n"
            "  --help               this text\n"
+           "  --version            the program's version\n"
            "\n"
            "When listening, prints \"hsmproxyd: ready on ADDRESS\" on standard output with the\n"
-           "real address. SIGTERM or SIGINT stops it and its workers and removes the socket.\n";
+           "real address. SIGTERM or SIGINT stops it and its workers and removes the socket.\n"
+           "\n"
+           "Exit status: 0 after SIGTERM or SIGINT, 1 when the module or the listening socket\n"
+           "fails, 2 for a wrong command line, address or key file.\n";
 }
 
 }  // namespace hsmproxyd

@@ -28,6 +28,7 @@ struct DaemonOptions {
     // How long a connection's thread stays awake for the next request before it blocks.
     int spinMicroseconds = kDefaultSpinMicroseconds;
     bool help = false;
+    bool version = false;
     // Internal: the process serves one application identifier on the control socket at fd 3.
     bool worker = false;
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "hsmproxy/rpc/socket_parts.h"
+#include "hsmproxy/rpc/socket_sleep.h"
 
 namespace hsmproxyd {
 
@@ -42,27 +43,35 @@ FrameChannel::FrameChannel(int socket, std::uint32_t maxFrameSize, std::chrono::
       spinGate_(spinGate),
       staging_(kStagingSize) {}
 
-ssize_t FrameChannel::awaitRequest() {
+ssize_t FrameChannel::awaitRequest(hsmproxy::RpcLearnedWait& pause) {
     // Only between requests: the rest of a frame is on its way and a blocking receive is right.
-    if (spin_.count() == 0 || !spinGate_.enter()) {
-        return receiveSome(socket_, staging_.data(), staging_.size());
+    if (const auto sleep = pause.start(spin_); sleep.count() > 0) {
+        hsmproxy::rpcSleepOnSocket(socket_, sleep);
+        pause.awake();
     }
-    const auto deadline = std::chrono::steady_clock::now() + spin_;
-    bool polling = true;
-    const ssize_t got = receiveSome(socket_, staging_.data(), staging_.size(), [&] {
-        if (polling && std::chrono::steady_clock::now() >= deadline) {
-            polling = false;
+    ssize_t got = 0;
+    if (!pause.pollAgain() || !spinGate_.enter()) {
+        got = receiveSome(socket_, staging_.data(), staging_.size());
+    } else {
+        bool polling = true;
+        got = receiveSome(socket_, staging_.data(), staging_.size(), [&] {
+            if (polling && !pause.pollAgain()) {
+                polling = false;
+                spinGate_.leave();
+            }
+            return polling;
+        });
+        if (polling) {
             spinGate_.leave();
         }
-        return polling;
-    });
-    if (polling) {
-        spinGate_.leave();
+    }
+    if (got > 0) {
+        pause.arrived();
     }
     return got;
 }
 
-bool FrameChannel::fill(size_t wanted, FrameStatus& status) {
+bool FrameChannel::fill(size_t wanted, FrameStatus& status, hsmproxy::RpcLearnedWait& pause) {
     if (end_ - begin_ >= wanted) {
         return true;
     }
@@ -73,7 +82,7 @@ bool FrameChannel::fill(size_t wanted, FrameStatus& status) {
     }
     while (end_ < wanted) {
         const ssize_t got =
-            end_ == 0 ? awaitRequest()
+            end_ == 0 ? awaitRequest(pause)
                       : receiveSome(socket_, staging_.data() + end_, staging_.size() - end_);
         if (got <= 0) {
             status = got == 0 ? FrameStatus::closed : FrameStatus::failed;
@@ -84,9 +93,11 @@ bool FrameChannel::fill(size_t wanted, FrameStatus& status) {
     return true;
 }
 
-FrameStatus FrameChannel::receive(hsmproxy::RpcBuffer& message) {
+FrameStatus FrameChannel::receive(hsmproxy::RpcBuffer& message, std::uint32_t previousCall) {
     FrameStatus status = FrameStatus::frame;
-    if (!fill(hsmproxy::kRpcFrameHeaderSize, status)) {
+    hsmproxy::RpcLearnedWait& pause =
+        pauses_[previousCall < hsmproxy::kRpcCallCount ? previousCall : 0];
+    if (!fill(hsmproxy::kRpcFrameHeaderSize, status, pause)) {
         // A peer that closes between frames ends the connection normally.
         return status == FrameStatus::closed && end_ != begin_ ? FrameStatus::truncated : status;
     }

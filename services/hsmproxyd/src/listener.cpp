@@ -1,5 +1,6 @@
 #include "listener.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -51,6 +52,13 @@ void numericHostPort(const sockaddr* address, socklen_t length, ListenAddress& b
     }
 }
 
+// -1 when the option can't be read (not a socket).
+int socketOption(int fd, int option) {
+    int value = 0;
+    socklen_t length = sizeof value;
+    return getsockopt(fd, SOL_SOCKET, option, &value, &length) == 0 ? value : -1;
+}
+
 }  // namespace
 
 std::unique_ptr<Listener> Listener::open(const ListenAddress& address, std::string& error) {
@@ -76,7 +84,7 @@ std::unique_ptr<Listener> Listener::open(const ListenAddress& address, std::stri
             unlink(address.path.c_str());
             return failed(error, "couldn't listen on " + address.path);
         }
-        return std::unique_ptr<Listener>(new Listener(std::move(socket), address));
+        return std::unique_ptr<Listener>(new Listener(std::move(socket), address, true));
     }
 
     addrinfo hints{};
@@ -114,13 +122,46 @@ std::unique_ptr<Listener> Listener::open(const ListenAddress& address, std::stri
             numericHostPort(reinterpret_cast<sockaddr*>(&local), length, bound);
         }
         error.clear();
-        return std::unique_ptr<Listener>(new Listener(std::move(socket), std::move(bound)));
+        return std::unique_ptr<Listener>(new Listener(std::move(socket), std::move(bound), false));
     }
     return nullptr;
 }
 
+std::unique_ptr<Listener> Listener::adopt(int fd, Transport transport, std::string& error) {
+    UniqueFd socket(fd);
+    if (socketOption(fd, SO_TYPE) != SOCK_STREAM || socketOption(fd, SO_ACCEPTCONN) != 1) {
+        error = "the socket from systemd is not a listening stream socket";
+        return nullptr;
+    }
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        return failed(error, "can't read the address of the socket from systemd");
+    }
+    const bool localSocket = local.ss_family == AF_UNIX;
+    const bool internetSocket = local.ss_family == AF_INET || local.ss_family == AF_INET6;
+    if (transport == Transport::local ? !localSocket : !internetSocket) {
+        error = "the socket from systemd is not of the kind --listen names";
+        return nullptr;
+    }
+    // Inherited without these; the workers must not inherit it in turn.
+    if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+        return failed(error, "can't set up the socket from systemd");
+    }
+    ListenAddress bound;
+    bound.transport = transport;
+    if (localSocket) {
+        const auto* path = reinterpret_cast<const sockaddr_un*>(&local)->sun_path;
+        bound.path.assign(path, strnlen(path, sizeof(sockaddr_un::sun_path)));
+    } else {
+        numericHostPort(reinterpret_cast<sockaddr*>(&local), length, bound);
+    }
+    return std::unique_ptr<Listener>(new Listener(std::move(socket), std::move(bound), false));
+}
+
 Listener::~Listener() {
-    if (bound_.transport == Transport::local) {
+    if (ownsSocketFile_) {
         unlink(bound_.path.c_str());
     }
 }

@@ -1,5 +1,6 @@
 // The daemon's listening socket. A local socket file is created owner-only and removed when the
-// listener goes; a stale socket file left by a killed daemon is replaced.
+// listener goes; a stale socket file left by a killed daemon is replaced. A socket handed over by
+// systemd is served as it is: its file, permissions and owner stay systemd's.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,9 @@ namespace hsmproxyd {
 class Listener {
   public:
     static std::unique_ptr<Listener> open(const ListenAddress& address, std::string& error);
+    // Takes over a listening stream socket made by another process; refused (and closed) when
+    // it is none, or of another kind than `transport` (a local socket for local, else TCP).
+    static std::unique_ptr<Listener> adopt(int fd, Transport transport, std::string& error);
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
@@ -25,11 +29,12 @@ class Listener {
     UniqueFd accept() const;
 
   private:
-    Listener(UniqueFd socket, ListenAddress bound)
-        : socket_(std::move(socket)), bound_(std::move(bound)) {}
+    Listener(UniqueFd socket, ListenAddress bound, bool ownsSocketFile)
+        : socket_(std::move(socket)), bound_(std::move(bound)), ownsSocketFile_(ownsSocketFile) {}
 
     UniqueFd socket_;
     ListenAddress bound_;
+    bool ownsSocketFile_;
 };
 
 }  // namespace hsmproxyd

@@ -16,6 +16,7 @@
 #include "log.h"
 #include "pkcs11_module.h"
 #include "signals.h"
+#include "socket_activation.h"
 
 namespace hsmproxyd {
 
@@ -133,7 +134,12 @@ int runListener(const DaemonOptions& options) {
         return 1;
     }
     UniqueFd stopSignal = blockStopSignals();
-    auto listener = Listener::open(*address, error);
+    std::unique_ptr<Listener> listener;
+    if (const auto activated = takeActivatedSocket(error)) {
+        listener = Listener::adopt(*activated, address->transport, error);
+    } else if (error.empty()) {
+        listener = Listener::open(*address, error);
+    }
     if (!listener) {
         logMessage(LogLevel::error, "%s", error.c_str());
         return 1;

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include <pki_version.h>
+
 #include "daemon_options.h"
 #include "hsmproxy/rpc/log.h"
 #include "listener_process.h"
@@ -34,6 +36,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(hsmproxyd::daemonUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        pkiPrintVersion("hsmproxyd");
         return 0;
     }
     hsmproxyd::configureLog(options->logLevel, options->useSyslog);

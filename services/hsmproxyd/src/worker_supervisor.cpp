@@ -128,7 +128,9 @@ bool WorkerSupervisor::handOver(const WorkerKey& key, int connection) {
         if (found == byKey_.end()) {
             found = byKey_.emplace(key, std::make_shared<Worker>()).first;
             // Uncontended: nobody else has this worker yet. Others wait for its start on it.
-            channel = std::unique_lock(found->second->channel);
+            // A try, since it never waits: a blocking lock here would order the channel after
+            // the supervisor's mutex, the reverse of start(), and read as a lock-order inversion.
+            channel = std::unique_lock(found->second->channel, std::try_to_lock);
             starting = true;
         }
         worker = found->second;

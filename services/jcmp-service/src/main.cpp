@@ -16,6 +16,9 @@
 namespace {
 
 void printHelp() {
+    say(
+        TR_NOOP("jcmp-service: локальная служба регистрации запросов на сертификаты для мастера "
+                "смены ключей.\n\n"));
     say(TR_NOOP(
         "Использование:\n"
         "  jcmp-service --listen ХОСТ:ПОРТ --data КАТАЛОГ\n"
@@ -32,6 +35,12 @@ void printHelp() {
         "  jcmp-service --data КАТАЛОГ demo КАТАЛОГ_КОНТЕЙНЕРОВ\n"
         "      создает демо-контейнеры due.pfx, notdue.pfx, start.pfx, изданные ЦСК службы, с\n"
         "      паролями в файлах due.password, notdue.password, start.password.\n"));
+    say(
+        TR_NOOP("  jcmp-service --help | --version\n"
+                "      эта справка; версия программы.\n"
+                "\n"
+                "Код завершения: 0 - успешно (служба: остановлена по SIGTERM или SIGINT), 1 - "
+                "ошибка или неверная командная строка.\n"));
 }
 
 int serve(const TJcmpCommandLine& commandLine, const TJcmpDataFolder& folder) {
@@ -62,7 +71,7 @@ int main(int argc, char** argv) {
             printHelp();
             return 0;
         case TJcmpCommand::version:
-            std::printf("jcmp-service %s\n", PKI_VERSION_STRING);
+            pkiPrintVersion("jcmp-service");
             return 0;
         case TJcmpCommand::serve:
             return serve(commandLine, folder);

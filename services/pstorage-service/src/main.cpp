@@ -20,12 +20,23 @@ namespace {
 
 constexpr const char* kName = "pstorage-service";
 
-void printUsage() {
-    std::fprintf(stderr, "%s",
-                 vdnTranslateString("Использование: pstorage-service --container ФАЙЛ "
-                                    "--password-file ФАЙЛ --client-cert СЕРТИФИКАТ --db ФАЙЛ\n"
-                                    "       [--port ПОРТ] [--run-name ИМЯ]\n"));
-}
+const TCServiceHelp kHelp = {
+    TR_NOOP("pstorage-service: служба защищенного хранения ключевых контейнеров на сервере "
+            "securelink.\n"),
+    TR_NOOP("Использование: pstorage-service --container ФАЙЛ --password-file ФАЙЛ "
+            "--client-cert СЕРТИФИКАТ --db ФАЙЛ\n"
+            "       [--port ПОРТ] [--run-name ИМЯ]\n"),
+    TR_NOOP("  --container ФАЙЛ        ключевой контейнер сервера (PKCS#12)\n"
+            "  --password-file ФАЙЛ    файл с паролем контейнера (первая строка)\n"
+            "  --client-cert СЕРТИФИКАТ сертификат клиента хранилища\n"
+            "  --db ФАЙЛ               база данных SQLite службы (создается при первом "
+            "запуске)\n"
+            "  --port ПОРТ             порт (по умолчанию 835; 0 - любой свободный)\n"
+            "  --run-name ИМЯ          имя мьютекса, по которому клиенты узнают, что служба "
+            "запущена\n"),
+    TR_NOOP("Код завершения: 0 - остановлена по SIGTERM или SIGINT, 2 - неверная командная "
+            "строка или ошибка запуска.\n"),
+};
 
 }  // namespace
 
@@ -34,8 +45,8 @@ int main(int argc, char** argv) {
     TCServiceOptions options;
     if (const std::optional<int> stop = readServiceOptions(
             kName, argc, argv,
-            {"--container", "--password-file", "--client-cert", "--db", "--port", "--run-name"},
-            {"container", "password-file", "client-cert", "db"}, printUsage, options)) {
+            {"--container", "--password-file", "--client-cert", "--db", "--port", "--run-name"}, {},
+            {"container", "password-file", "client-cert", "db"}, kHelp, options)) {
         return *stop;
     }
     if (options.has("--run-name")) {

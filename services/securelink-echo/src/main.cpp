@@ -16,42 +16,52 @@
 
 namespace {
 
-void printUsage() {
-    std::fputs(vdnTranslateString("Использование: securelink-echo --listen УЗЕЛ:ПОРТ --container "
-                                  "ФАЙЛ --password-file ФАЙЛ --trust СЕРТИФИКАТ... [--revision "
-                                  "N]\n"),
-               stderr);
+constexpr const char* kName = "securelink-echo";
+
+const TCServiceHelp kHelp = {
+    TR_NOOP("securelink-echo: сервер securelink, который отвечает на каждый запрос данных его "
+            "же данными.\n"),
+    TR_NOOP("Использование: securelink-echo --listen УЗЕЛ:ПОРТ --container ФАЙЛ --password-file "
+            "ФАЙЛ --trust СЕРТИФИКАТ... [--revision N]\n"),
+    TR_NOOP("  --listen УЗЕЛ:ПОРТ      адрес и порт сервера (0 - любой свободный порт)\n"
+            "  --container ФАЙЛ        ключевой контейнер сервера (PKCS#12)\n"
+            "  --password-file ФАЙЛ    файл с паролем контейнера (первая строка)\n"
+            "  --trust СЕРТИФИКАТ      сертификат клиента, которому сервер доверяет (можно "
+            "повторять)\n"
+            "  --revision N            версия сервера в ответе на вход (по умолчанию 1)\n"),
+    TR_NOOP("Код завершения: 0 - остановлен по SIGTERM или SIGINT, 1 - ошибка запуска, 2 - "
+            "неверная командная строка.\n"),
+};
+
+int refuseValue(const char* option) {
+    return refuseCommandLine(
+        kName, tcs::format(vdnTranslateString("неверное значение параметра %s"), option), kHelp);
 }
 
 int fail(const char* russianFormat, const std::string& what, TResult code) {
-    return reportFailure("securelink-echo", russianFormat, what, code);
+    return reportFailure(kName, russianFormat, what, code);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     TCServiceOptions options;
-    std::string wrong;
-    if (!options.parse(argc, argv,
-                       {"--listen", "--container", "--password-file", "--trust", "--revision"}, {},
-                       wrong) ||
-        !options.has("--listen") || !options.has("--container") ||
-        !options.has("--password-file") || !options.has("--trust")) {
-        printUsage();
-        return 2;
+    if (const std::optional<int> stop = readServiceOptions(
+            kName, argc, argv,
+            {"--listen", "--container", "--password-file", "--trust", "--revision"}, {},
+            {"listen", "container", "password-file", "trust"}, kHelp, options)) {
+        return *stop;
     }
     char host[kMaxAddressLength + 1];
     char port[kMaxAddressLength + 1];
     if (!parseAddress(options.value("--listen").c_str(), host, port, nullptr)) {
-        printUsage();
-        return 2;
+        return refuseValue("--listen");
     }
     if (options.has("--revision")) {
         long long revision = 0;
         if (!tcs::toInt(options.value("--revision"), revision) || revision < 0 ||
             revision > 0xFFFF) {
-            printUsage();
-            return 2;
+            return refuseValue("--revision");
         }
         TCBaseMessagesServer::setServerRevision(static_cast<std::uint16_t>(revision));
     }
@@ -70,7 +80,7 @@ int main(int argc, char** argv) {
     if (TResult code = server.initialize(port, host); isErrorCode(code)) {
         return fail(TR_NOOP("Не удалось открыть порт \"%s\""), options.value("--listen"), code);
     }
-    if (TResult code = serveUntilTerminated("securelink-echo", server, host); isErrorCode(code)) {
+    if (TResult code = serveUntilTerminated(kName, server, host); isErrorCode(code)) {
         return fail(TR_NOOP("Не удалось запустить сервер на \"%s\""), options.value("--listen"),
                     code);
     }

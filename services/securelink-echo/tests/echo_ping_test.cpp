@@ -2,6 +2,8 @@
 // awaited by its readiness line, the ping run against it with trusted and untrusted identities.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,15 +21,28 @@ class EchoPingTest : public ::testing::Test {
         pki_ = nullptr;
     }
 
-    // The echo server trusting alice and bob, on a free port.
-    static std::unique_ptr<TServiceProcess> startEcho() {
-        return std::make_unique<TServiceProcess>(
-            SECURELINK_ECHO_PATH,
-            std::vector<std::string>{"--listen", "127.0.0.1:0", "--container",
-                                     pki_->server.container, "--password-file",
-                                     pki_->server.passwordFile, "--trust", pki_->alice.certificate,
-                                     "--trust", pki_->bob.certificate, "--revision", "7"},
-            pki_->dir().file("echo.log"));
+    // The echo server trusting alice and bob, on a free port; its standard error goes to log.
+    static std::unique_ptr<TServiceProcess> startEcho(std::vector<std::string> extra = {},
+                                                      const std::string& log = "echo.log") {
+        std::vector<std::string> arguments = {"--listen",        "127.0.0.1:0",
+                                              "--container",     pki_->server.container,
+                                              "--password-file", pki_->server.passwordFile,
+                                              "--trust",         pki_->alice.certificate,
+                                              "--trust",         pki_->bob.certificate,
+                                              "--revision",      "7"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return std::make_unique<TServiceProcess>(SECURELINK_ECHO_PATH, arguments,
+                                                 pki_->dir().file(log));
+    }
+
+    // HOST:PORT from the readiness line, empty when there is none.
+    static std::string addressOf(const TServiceProcess& echo) {
+        const std::string& ready = echo.output();
+        const std::string prefix = "securelink-echo: ready on ";
+        if (ready.rfind(prefix, 0) != 0) {
+            return {};
+        }
+        return ready.substr(prefix.size(), ready.find('\n') - prefix.size());
     }
 
     static int ping(const std::string& address, const SessionIdentity& client,
@@ -46,10 +61,8 @@ class EchoPingTest : public ::testing::Test {
 
 TEST_F(EchoPingTest, PingSucceedsOnlyWhenBothEndsAreTrusted) {
     const std::unique_ptr<TServiceProcess> echo = startEcho();
-    const std::string& ready = echo->output();
-    const std::string prefix = "securelink-echo: ready on ";
-    ASSERT_EQ(0u, ready.rfind(prefix, 0)) << "readiness line: " << ready;
-    const std::string address = ready.substr(prefix.size(), ready.find('\n') - prefix.size());
+    const std::string address = addressOf(*echo);
+    ASSERT_FALSE(address.empty()) << "readiness line: " << echo->output();
     EXPECT_NE(std::string::npos, address.find("127.0.0.1:"));
     EXPECT_EQ(std::string::npos, address.find(":0"));
 
@@ -63,6 +76,24 @@ TEST_F(EchoPingTest, PingSucceedsOnlyWhenBothEndsAreTrusted) {
     EXPECT_EQ(2, ping(address, pki_->alice, pki_->server, {"--sizes", "1,x"}));
 
     EXPECT_EQ(0, echo->stop());
+}
+
+// The event log (here the session's start, code 0x40900004) reaches standard error only with
+// --verbose; otherwise it goes to the system log.
+TEST_F(EchoPingTest, EventLinesOnStandardErrorOnlyWithVerbose) {
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "without --verbose");
+        const std::string log = verbose ? "verbose.log" : "quiet.log";
+        const std::unique_ptr<TServiceProcess> echo = startEcho(
+            verbose ? std::vector<std::string>{"--verbose"} : std::vector<std::string>{}, log);
+        const std::string address = addressOf(*echo);
+        ASSERT_FALSE(address.empty()) << "readiness line: " << echo->output();
+        EXPECT_EQ(0, ping(address, pki_->alice, pki_->server));
+        EXPECT_EQ(0, echo->stop());
+        std::ifstream in(pki_->dir().file(log));
+        const std::string printed{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(printed.find("[40900004] ") != std::string::npos, verbose) << printed;
+    }
 }
 
 }  // namespace

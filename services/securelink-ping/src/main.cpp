@@ -1,6 +1,5 @@
-// securelink-ping --connect HOST:PORT --container FILE --password-file FILE --server-cert CERT
-//                 [--sizes 0,1,8,1000,70000] [--count N] [--no-verify-server]
-// Exits 0 only when it logged in and every answer came back equal to what it sent.
+// securelink-ping: logs in to a securelink server and checks that data queries come back as sent.
+// See --help; exits 0 only when it logged in and every answer came back equal to what it sent.
 #include <cstdio>
 #include <string>
 
@@ -11,39 +10,58 @@
 #include "securelink/clientsession.h"
 #include "service_files.h"
 #include "service_options.h"
+#include "servicebase/servicerun.h"
 
 namespace {
 
 constexpr const char* kDefaultSizes = "0,1,8,1000,70000";
 
-void printUsage() {
-    std::fputs(vdnTranslateString("Использование: securelink-ping --connect УЗЕЛ:ПОРТ --container "
-                                  "ФАЙЛ --password-file ФАЙЛ --server-cert СЕРТИФИКАТ [--sizes "
-                                  "0,1,8,1000,70000] [--count N] [--no-verify-server]\n"),
-               stderr);
-}
+constexpr const char* kName = "securelink-ping";
+
+const TCServiceHelp kHelp = {
+    TR_NOOP("securelink-ping: входит на сервер securelink и проверяет, что запросы данных "
+            "возвращаются такими, как отправлены.\n"),
+    TR_NOOP("Использование: securelink-ping --connect УЗЕЛ:ПОРТ --container ФАЙЛ --password-file "
+            "ФАЙЛ --server-cert СЕРТИФИКАТ [--sizes 0,1,8,1000,70000] [--count N] "
+            "[--no-verify-server]\n"),
+    TR_NOOP("  --connect УЗЕЛ:ПОРТ     адрес сервера\n"
+            "  --container ФАЙЛ        ключевой контейнер клиента (PKCS#12)\n"
+            "  --password-file ФАЙЛ    файл с паролем контейнера (первая строка)\n"
+            "  --server-cert СЕРТИФИКАТ сертификат сервера, которым проверяется его подпись\n"
+            "  --sizes N,N,...         размеры данных запросов (по умолчанию 0,1,8,1000,70000)\n"
+            "  --count N               сколько раз отправить их все (по умолчанию 1)\n"
+            "  --no-verify-server      принять сервер, подпись которого не проверяется\n"),
+    TR_NOOP("Код завершения: 0 - вход выполнен и все ответы совпали, 1 - ошибка, 2 - неверная "
+            "командная строка.\n"),
+};
 
 int fail(const char* russianFormat, const std::string& what, TResult code) {
-    return reportFailure("securelink-ping", russianFormat, what, code);
+    return reportFailure(kName, russianFormat, what, code);
+}
+
+int refuseValue(const char* option) {
+    return refuseCommandLine(
+        kName, tcs::format(vdnTranslateString("неверное значение параметра %s"), option), kHelp);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     TCServiceOptions options;
-    std::string wrong;
-    TCPingPlan plan;
-    long long count = 1;
-    if (!options.parse(
-            argc, argv,
+    if (const std::optional<int> stop = readServiceOptions(
+            kName, argc, argv,
             {"--connect", "--container", "--password-file", "--server-cert", "--sizes", "--count"},
-            {"--no-verify-server"}, wrong) ||
-        !options.has("--connect") || !options.has("--container") ||
-        !options.has("--password-file") || !options.has("--server-cert") ||
-        !parseSizes(options.value("--sizes", kDefaultSizes), plan.sizes) ||
-        !tcs::toInt(options.value("--count", "1"), count) || count < 1 || count > 1000000) {
-        printUsage();
-        return 2;
+            {"--no-verify-server"}, {"connect", "container", "password-file", "server-cert"}, kHelp,
+            options)) {
+        return *stop;
+    }
+    TCPingPlan plan;
+    if (!parseSizes(options.value("--sizes", kDefaultSizes), plan.sizes)) {
+        return refuseValue("--sizes");
+    }
+    long long count = 1;
+    if (!tcs::toInt(options.value("--count", "1"), count) || count < 1 || count > 1000000) {
+        return refuseValue("--count");
     }
     plan.count = static_cast<int>(count);
     const std::string certificate = options.value("--server-cert");

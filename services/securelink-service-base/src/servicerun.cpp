@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include <pki_version.h>
+
+#include <baselib/logging.h>
 #include <baselib/messages.h>
 #include <baselib/translation.h>
 
@@ -11,24 +14,54 @@
 #include "service_options.h"
 #include "servicebase/termination.h"
 
+namespace {
+
+void printHelp(const TCServiceHelp& help) {
+    std::printf("%s\n%s\n%s%s\n%s", vdnTranslateString(help.summary),
+                vdnTranslateString(help.usage), vdnTranslateString(help.options),
+                vdnTranslateString("  --verbose               журнал событий на стандартный поток "
+                                   "ошибок\n"
+                                   "  --help                  эта справка\n"
+                                   "  --version               версия программы\n"),
+                vdnTranslateString(help.exitStatus));
+}
+
+}  // namespace
+
+int refuseCommandLine(const char* name, const std::string& message, const TCServiceHelp& help) {
+    const int status = failStartup(name, message);
+    std::fputs(vdnTranslateString(help.usage), stderr);
+    return status;
+}
+
 std::optional<int> readServiceOptions(const char* name, int argc, char** argv,
                                       const std::set<std::string>& valued,
+                                      const std::set<std::string>& switches,
                                       std::initializer_list<const char*> required,
-                                      void (*printUsage)(), TCServiceOptions& options) {
+                                      const TCServiceHelp& help, TCServiceOptions& options) {
+    std::set<std::string> allSwitches = switches;
+    allSwitches.insert({"--help", "--version", "--verbose"});
     std::string wrong;
-    if (!options.parse(argc, argv, valued, {"--help"}, wrong) || options.has("--help")) {
-        printUsage();
-        return options.has("--help")
-                   ? 0
-                   : failStartup(name, tcs::format(vdnTranslateString("неверный параметр: %s"),
-                                                   wrong.c_str()));
+    if (!options.parse(argc, argv, valued, allSwitches, wrong)) {
+        return refuseCommandLine(
+            name, tcs::format(vdnTranslateString("неверный параметр: %s"), wrong.c_str()), help);
+    }
+    if (options.has("--help")) {
+        printHelp(help);
+        return 0;
+    }
+    if (options.has("--version")) {
+        pkiPrintVersion(name);
+        return 0;
     }
     for (const char* option : required) {
         if (!options.has(std::string("--") + option)) {
-            printUsage();
-            return failStartup(name,
-                               tcs::format(vdnTranslateString("не задан параметр --%s"), option));
+            return refuseCommandLine(
+                name, tcs::format(vdnTranslateString("не задан параметр --%s"), option), help);
         }
+    }
+    if (options.has("--verbose")) {
+        csSetLogOutFunc(csStderrLogOut);
     }
     return std::nullopt;
 }

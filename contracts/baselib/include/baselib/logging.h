@@ -2,8 +2,10 @@
 //
 // ZQ_HLogFmtText writes an event-log line to the event-log output (csSetZQ_HLogOutFunc). The
 // default event-log output hands the line to the log receiver (csSetLogOutFunc), which the event
-// views install; without one the line goes to standard error. Debug text (csOutDbgText) goes,
-// when its mask is enabled, to the display function (csSetDisplayFunc), else to standard error.
+// views install (and the services run with --verbose: csStderrLogOut); without one the line goes
+// to the system log, so that a program that loads the libraries prints nothing of them. Debug
+// text (csOutDbgText) goes, when its mask is enabled, to the display function
+// (csSetDisplayFunc), else to standard error.
 //
 // Every output is called with the library's log lock held, so outputs see one line at a time and
 // in one order from all threads. An output may write log lines itself (the lock is recursive) but
@@ -27,8 +29,18 @@ void ZQ_HLogText(TResult code, const char* text);
 // The event-log output; null puts the default back. Returns the previous output, never null, so
 // that a replacement can pass lines on to it.
 TLogOutFunc csSetZQ_HLogOutFunc(TLogOutFunc func);
-// The default event-log output: passes the line to the log receiver (or standard error).
+// The default event-log output: passes the line to the log receiver (or the system log).
 void csDefaultZQ_HLogOut(TResult code, const char* text);
+
+// Receivers a program may install: standard error ("[C0800105] text", a line of code 0 without
+// the code), and the system log, where lines go when no receiver is installed. The system log
+// keeps the program's identity: the one it gave openlog, else its own name.
+void csStderrLogOut(TResult code, const char* text);
+void csSyslogLogOut(TResult code, const char* text);
+// The system log's line, "0xC0800105: text", and its priority: LOG_ERR for an error code,
+// LOG_WARNING for a warning, LOG_INFO for success.
+TCString csSyslogLine(TResult code, const char* text);
+int csSyslogPriority(TResult code);
 
 // The log receiver (event views); returns the previous one, null when none was installed.
 TLogOutFunc csSetLogOutFunc(TLogOutFunc func);

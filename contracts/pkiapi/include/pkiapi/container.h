@@ -142,8 +142,12 @@ class TLyX509Csp {
     // a change before the keys are due is marked as early), and keeps them until their
     // certificates arrive. The DER requests go to the buffers when given (lengths in: capacity,
     // out: size, 0 when none); kLyXBufferTooSmall when one does not fit (nothing changed).
+    // Made at the time `at` (whether the change is early, the requests' signing time), or at the
+    // present time without it.
     TResult LyX_ChangeDefaultKeysEx(std::uint32_t mask, void* signRequest, unsigned* signLength,
                                     void* kaRequest, unsigned* kaLength);
+    TResult LyX_ChangeDefaultKeysEx(std::uint32_t mask, void* signRequest, unsigned* signLength,
+                                    void* kaRequest, unsigned* kaLength, std::time_t at);
     // A stored request object (kinds above). buffer null: only tells whether it is there
     // (*length receives its size). kLyXObjectAbsent, kLyXBufferTooSmall (*length: the size).
     TResult LyX_GetX509Object(void* buffer, unsigned* length, int kind) const;
@@ -187,4 +191,6 @@ TLyXCertificateSource getCspCertificateDefFunc();
 
 // LyX_NeedChangeDefaultKeys of a container with the window of 14 days. checkAll false: only the
 // signature key's certificate decides; true: every current certificate (the earliest end).
+// Judged at the present time, or at `at`.
 TResult LyX_NeedChangeCtxKeys(TLyX509Csp* container, bool checkAll);
+TResult LyX_NeedChangeCtxKeysAt(TLyX509Csp* container, bool checkAll, std::time_t at);

@@ -173,4 +173,6 @@ class TLyX509ObjInfo {
 
 // Fills a record from an object's info: class, identifier (key identifier text), serial, owner
 // as caption, subject (text 2), issuer (text 3), validity (dates 1 and 2), status, flags, profile.
+// The status is judged at the present time, or at `at`.
 void objectInfo2ObjectRec(const TLyX509ObjInfo& info, TLyXObjectRec& record);
+void objectInfo2ObjectRec(const TLyX509ObjInfo& info, TLyXObjectRec& record, std::time_t at);

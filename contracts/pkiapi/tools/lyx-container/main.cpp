@@ -14,6 +14,8 @@
 
 #include <tokenstore/settings.h>
 
+#include <pki_version.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -49,6 +51,8 @@ void complain(const char* russianFormat, const std::string& what, TResult code,
 }
 
 void printHelp() {
+    say("lyx-container: демо-ЦСК и файловые контейнеры для проб и тестов: создает их, показывает\n"
+        "содержимое контейнера, выпускает сертификаты на запросы.\n\n");
     say("Использование:\n"
         "  lyx-container demo КАТАЛОГ\n"
         "      создает демо-ЦСК и три файловых контейнера: с сертификатом, срок смены которого\n"
@@ -60,6 +64,17 @@ void printHelp() {
         "  lyx-container issue [--ca ФАЙЛ.pfx] [--ca-password-file ФАЙЛ] ЗАПРОС.rq7...\n"
         "      выпускает сертификаты демо-ЦСК на запросы в файлы \".crt\" и \".p7b\" рядом с\n"
         "      запросами (по умолчанию ЦСК из каталога запроса).\n");
+    say("  lyx-container --help | --version\n"
+        "      эта справка; версия программы.\n"
+        "\n"
+        "Код завершения: 0 - успешно, 1 - ошибка, 2 - неверная командная строка.\n");
+}
+
+// A command line that makes no command: the (translated) message and the hint on standard error.
+int refuseCommandLine(const std::string& message) {
+    std::fprintf(stderr, "lyx-container: %s\n%s", message.c_str(),
+                 vdnTranslateString("Справка: lyx-container --help\n"));
+    return 2;
 }
 
 int runDemo(const std::string& directory) {
@@ -208,8 +223,7 @@ int runIssue(const std::vector<std::string>& args) {
         }
     }
     if (requests.empty()) {
-        printHelp();
-        return 2;
+        return refuseCommandLine(vdnTranslateString("issue: не заданы файлы запросов"));
     }
     int failures = 0;
     for (const std::string& request : requests) {
@@ -240,9 +254,16 @@ int runIssue(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     registerPkiApiMessages();
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    if (args.empty()) {
+        return refuseCommandLine(vdnTranslateString("не задана команда"));
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
         printHelp();
-        return args.empty() ? 2 : 0;
+        return 0;
+    }
+    if (args[0] == "--version") {
+        pkiPrintVersion("lyx-container");
+        return 0;
     }
     if (args[0] == "demo" && args.size() == 2) {
         return runDemo(args[1]);
@@ -253,6 +274,6 @@ int main(int argc, char** argv) {
     if (args[0] == "issue") {
         return runIssue(args);
     }
-    printHelp();
-    return 2;
+    return refuseCommandLine(tcs::format(
+        vdnTranslateString("неизвестная команда или неверные аргументы: %s"), args[0].c_str()));
 }

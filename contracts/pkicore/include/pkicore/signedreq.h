@@ -5,6 +5,8 @@
 #include "pkicore/pkcs7.h"
 #include "pkicore/x509req.h"
 
+#include <ctime>
+
 // How a request is confirmed (getConfirmedMode).
 enum TLyXConfirmedMode : int {
     lyxConfirmedNone = 0,   // no signer certificate at hand
@@ -72,13 +74,18 @@ class TLyXSignedReq : public TLyXNPkcs7 {
 
   private:
     friend TResult makeSignedReq(const TLyX509Req& request, EVP_PKEY* confirmingKey,
-                                 const TLyX509& confirmingCert, TLyXSignedReq& out);
+                                 const TLyX509& confirmingCert, std::time_t signedAt,
+                                 TLyXSignedReq& out);
 
     pkicore::CmsPtr cms_;
     TLyX509Req request_;
 };
 
-// Wraps `request` into a signed request, signed by `confirmingKey` with `confirmingCert` included.
+// Wraps `request` into a signed request, signed by `confirmingKey` with `confirmingCert` included
+// and `signedAt` as its signing time.
 // kLyXBadParameter when the key does not belong to the certificate; kLyXCryptoFailure otherwise.
+TResult makeSignedReq(const TLyX509Req& request, EVP_PKEY* confirmingKey,
+                      const TLyX509& confirmingCert, std::time_t signedAt, TLyXSignedReq& out);
+// The same, signed now.
 TResult makeSignedReq(const TLyX509Req& request, EVP_PKEY* confirmingKey,
                       const TLyX509& confirmingCert, TLyXSignedReq& out);

@@ -1,16 +1,11 @@
-// Colours as the forms give them: a TColor is 0x00BBGGRR.
+// Colours as the forms give them, and as Qt takes them.
 #pragma once
 
 #include <QColor>
+
+#include "framework/tcolorvalues.h"
 
 inline QColor fromTColor(unsigned tcolor) {
     return QColor(static_cast<int>(tcolor & 0xFFu), static_cast<int>((tcolor >> 8) & 0xFFu),
                   static_cast<int>((tcolor >> 16) & 0xFFu));
 }
-
-constexpr unsigned kClMaroon = 0x000080u;
-constexpr unsigned kClNavy = 0x800000u;
-constexpr unsigned kClBlack = 0x000000u;
-constexpr unsigned kClRed = 0x0000FFu;
-constexpr unsigned kClBlue = 0xFF0000u;
-constexpr unsigned kClWhite = 0xFFFFFFu;

@@ -16,9 +16,21 @@ constexpr TResult kContainerInUse = 0xC0900301u;
 // A request file was to replace the key container's own file.
 constexpr TResult kRequestOverContainer = 0xC0900302u;
 
-// Applies "-lang=N" (or "/lang=N", any case) arguments, the last one winning; a value that is
-// not a non-negative number is ignored. args[0] is the program and is skipped.
-void parseCommandLine(const std::vector<std::string>& args);
+// What the command line asks of the program.
+enum class TWizardCommand { Run, Help, Version, Wrong };
+struct TWizardCommandLine {
+    TWizardCommand command = TWizardCommand::Run;
+    std::string wrongArgument;  // the first unknown "--" option, for Wrong
+};
+
+// "--help" and "--version" ask for the help or the version; any other argument that begins with
+// "--" is wrong. Otherwise (Run) applies "-lang=N" (or "/lang=N", any case) arguments, the last
+// one winning; a value that is not a non-negative number is ignored, and so is every other
+// argument (the toolkit's own, such as -platform, among them). args[0] is the program and is
+// skipped. Nothing is stored unless the program is to run.
+TWizardCommandLine parseCommandLine(const std::vector<std::string>& args);
+// What --help prints (English, as the other tools' help).
+std::string wizardUsage();
 // The language of this run: the stored one, or 2 stored when none is.
 void settleLanguage();
 

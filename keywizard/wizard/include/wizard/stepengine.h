@@ -48,7 +48,7 @@ class TCWizardSteps {
     TCWizardSteps(const TCWizardSteps&) = delete;
     TCWizardSteps& operator=(const TCWizardSteps&) = delete;
 
-    // The time the certificates are judged at; the system clock unless set.
+    // The time the certificates are judged and new keys made at; the system clock unless set.
     void setClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
     // The registration service, or null for file mode; not owned.
     void setService(TCWizardService* service) { service_ = service; }

@@ -24,14 +24,15 @@ class TCWizardContainer {
     // The container's file path (file containers only).
     virtual TCString fileName() const = 0;
 
-    // Whether the keys are due; mask receives the key-change mask (0 when the check leaves none).
-    // Whether the keys are due, judged at the time `at`.
+    // Whether the keys are due, judged at the time `at`; mask receives the key-change mask (0 when
+    // the check leaves none).
     virtual TResult needChangeDefaultKeys(std::uint32_t& mask, std::time_t at) = 0;
     virtual TResult changePassword(const char* oldPassword, const char* newPassword) = 0;
-    // New keys and their two requests; lengths in (buffer size) and out (0 = none).
+    // New keys and their two requests, made at the time `at`; lengths in (buffer size) and out
+    // (0 = none).
     virtual TResult changeDefaultKeys(std::uint32_t mask, unsigned char* signatureRequest,
                                       int& signatureLength, unsigned char* agreementRequest,
-                                      int& agreementLength) = 0;
+                                      int& agreementLength, std::time_t at) = 0;
     // A stored object of a kind (2 signature request, 8 key-agreement request) into buffer.
     virtual TResult getX509Object(unsigned char* buffer, int& length, int kind) = 0;
 

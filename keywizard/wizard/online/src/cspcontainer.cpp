@@ -16,11 +16,11 @@ TResult TCCspContainer::needChangeDefaultKeys(std::uint32_t& mask, std::time_t a
 
 TResult TCCspContainer::changeDefaultKeys(std::uint32_t mask, unsigned char* signatureRequest,
                                           int& signatureLength, unsigned char* agreementRequest,
-                                          int& agreementLength) {
+                                          int& agreementLength, std::time_t at) {
     unsigned signatureSize = static_cast<unsigned>(signatureLength);
     unsigned agreementSize = static_cast<unsigned>(agreementLength);
     const TResult code = csp_.LyX_ChangeDefaultKeysEx(mask, signatureRequest, &signatureSize,
-                                                      agreementRequest, &agreementSize);
+                                                      agreementRequest, &agreementSize, at);
     signatureLength = isErrorCode(code) ? 0 : static_cast<int>(signatureSize);
     agreementLength = isErrorCode(code) ? 0 : static_cast<int>(agreementSize);
     return code;

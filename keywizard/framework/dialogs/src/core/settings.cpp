@@ -6,10 +6,8 @@
 #include "dialogs/containerprompt.h"
 #include "dialogs/deviceoptions.h"
 #include "dialogs/keydevices.h"
-#include "dialogs/quickfill.h"
-#if KW_DIALOGS_HAVE_PKIAPI
 #include "dialogs/pkiapidevices.h"
-#endif
+#include "dialogs/quickfill.h"
 
 namespace {
 
@@ -47,11 +45,7 @@ TCQuickFillPasswords quickFillPasswords() {
 std::shared_ptr<TCKeyDevices> keyDevices() {
     std::lock_guard lock(settingsLock);
     if (!devices) {
-#if KW_DIALOGS_HAVE_PKIAPI
         devices = makePkiApiKeyDevices();
-#else
-        devices = std::make_shared<TCFileKeyDevices>();
-#endif
     }
     return devices;
 }

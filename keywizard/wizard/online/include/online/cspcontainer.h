@@ -19,7 +19,7 @@ class TCCspContainer : public TCWizardContainer {
     }
     TResult changeDefaultKeys(std::uint32_t mask, unsigned char* signatureRequest,
                               int& signatureLength, unsigned char* agreementRequest,
-                              int& agreementLength) override;
+                              int& agreementLength, std::time_t at) override;
     TResult getX509Object(unsigned char* buffer, int& length, int kind) override;
     TResult beginUpdate() override { return csp_.beginUpdate(); }
     TResult endUpdate() override { return csp_.endUpdate(false); }

@@ -1,21 +1,18 @@
 // Reads the input as the body of a service reply, the way every operation does, and then reads the
 // fields the operations take from it. The outcome must be consistent: a reply that is no object
 // keeps nothing, an empty body gives the HTTP status code, and the helpers agree on what exists.
+#include "fuzzcheck.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "jcmp/jcmpclient.h"
 #include "jsonreply.h"
 
-namespace {
+using pkifuzz::require;
 
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+namespace {
 
 constexpr std::string_view kPaths[] = {
     "result.code",          "result.message",

@@ -1,4 +1,4 @@
-// Helpers of the pkicore fuzz targets.
+// Helpers of the fuzz targets.
 #pragma once
 
 #include <cstddef>

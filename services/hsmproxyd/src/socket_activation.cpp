@@ -1,0 +1,46 @@
+#include "socket_activation.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace hsmproxyd {
+
+namespace {
+
+template <typename Number>
+std::optional<Number> numberVariable(const char* name) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    const std::string_view value(text);
+    Number number{};
+    const auto result = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (result.ec != std::errc{} || result.ptr != value.data() + value.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+}  // namespace
+
+std::optional<int> takeActivatedSocket(std::string& error) {
+    const auto pid = numberVariable<pid_t>("LISTEN_PID");
+    const auto count = numberVariable<int>("LISTEN_FDS");
+    unsetenv("LISTEN_PID");
+    unsetenv("LISTEN_FDS");
+    unsetenv("LISTEN_FDNAMES");
+    if (!pid || *pid != getpid() || !count || *count == 0) {
+        return std::nullopt;
+    }
+    if (*count != 1) {
+        error = "systemd passed " + std::to_string(*count) + " sockets; hsmproxyd serves one";
+        return std::nullopt;
+    }
+    return kFirstActivatedFd;
+}
+
+}  // namespace hsmproxyd
