@@ -9,8 +9,11 @@ namespace {
 constexpr std::size_t kValueBufferSize = 260;
 }  // namespace
 
-TCString programSettingsPath(const TCString& programPath) {
-    return changeFileExt(programPath, ".ini");
+TCString programSettingsPath(const TCString& programPath, const TCString& systemConfigDir) {
+    const TCString beside = changeFileExt(programPath, ".ini");
+    if (systemConfigDir.empty() || fileExists(beside))
+        return beside;
+    return makePathName(systemConfigDir, beside.substr(extractDirectory(beside).size() + 1));
 }
 
 TCString readProgramSetting(const TCString& settingsPath, const char* key) {

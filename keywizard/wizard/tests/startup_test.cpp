@@ -94,7 +94,15 @@ TEST_F(StartUp, ServiceUrlComesFromTheEmptySectionOnlyCutTo259) {
         EXPECT_EQ(readRegistrationServiceUrl(path), c.url) << c.text;
     }
     EXPECT_EQ(readRegistrationServiceUrl(dir.file("none.ini")), "");
-    EXPECT_EQ(programSettingsPath("/opt/pki/bin/keywizard"), "/opt/pki/bin/keywizard.ini");
+}
+
+TEST_F(StartUp, SettingsFileIsBesideTheProgramElseInTheSystemConfiguration) {
+    const std::string program = dir.file("keywizard");
+    const std::string etc = dir.file("etc");
+    EXPECT_EQ(programSettingsPath(program, etc), etc + "/keywizard.ini");
+    EXPECT_EQ(programSettingsPath(program, ""), program + ".ini");
+    testpki::writeFile(program + ".ini", "[]\n");
+    EXPECT_EQ(programSettingsPath(program, etc), program + ".ini");
 }
 
 TEST_F(StartUp, QuickFillPasswordsExistOnlyWhereConfigured) {

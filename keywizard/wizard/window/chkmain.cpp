@@ -29,6 +29,7 @@
 #include "framework/translate.h"
 #include "jcmp/jcmpclient.h"
 #include "online/jcmpwizardservice.h"
+#include "pki_version.h"
 #include "pkicore/cfgmacros.h"
 #include "splitpanel.h"
 #include "wizard/startup.h"
@@ -214,7 +215,7 @@ bool TCHKForm::startUp() {
         loadObjectIds(getCFGMacroValue("XCFG"));
     }
 
-    const TCString settings = programSettingsPath(program);
+    const TCString settings = programSettingsPath(program, PKI_INSTALL_SYSCONF_DIR);
     // The test passwords of the hot keys exist only where a tester configured them.
     setPassMinMax(kPasswordMinLength, kPasswordMaxLength,
                   readProgramSetting(settings, "QuickFillPassword"));

@@ -39,8 +39,9 @@ TCString caFacilityText(TResult code);
 // Registers caFacilityText for both CA facilities.
 void registerCAFacility();
 
-// The program's settings file: its own path with the extension ".ini".
-TCString programSettingsPath(const TCString& programPath);
+// The program's settings file: its own path with the extension ".ini" when that file exists;
+// otherwise the same name in systemConfigDir (an installed program's /etc), when one is given.
+TCString programSettingsPath(const TCString& programPath, const TCString& systemConfigDir);
 // A value of the section with the empty name, at most 259 characters; empty when missing.
 TCString readProgramSetting(const TCString& settingsPath, const char* key);
 // "httpRA": the registration service's base URL.

@@ -117,7 +117,7 @@ class OnlineRoadTest : public QObject {
         QVERIFY2(!url_.isEmpty(), service_.readAllStandardError().constData());
 
         // The program's own settings file names the service and the CA its chains end in.
-        std::ofstream(programSettingsPath(QCoreApplication::applicationFilePath().toStdString()))
+        std::ofstream(programSettingsPath(QCoreApplication::applicationFilePath().toStdString(), ""))
             << "[]\nhttpRA=" << url_.toStdString()
             << "\nhttpRACaFile=" << path("ca.pem").toStdString() << "\n";
         QVERIFY(prepareWizardDataFolder(QDir(home_.path())));
@@ -129,7 +129,7 @@ class OnlineRoadTest : public QObject {
         service_.terminate();
         service_.waitForFinished(10000);
         QFile::remove(QString::fromStdString(
-            programSettingsPath(QCoreApplication::applicationFilePath().toStdString())));
+            programSettingsPath(QCoreApplication::applicationFilePath().toStdString(), "")));
     }
 
     void issuedAtOnce() {
