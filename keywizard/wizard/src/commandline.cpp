@@ -57,7 +57,7 @@ std::string wizardUsage() {
            "\n"
            "Qt's own options (-platform, -style, ...) are passed on to Qt; other arguments\n"
            "without \"--\" are ignored. The registration service is named in keywizard.ini\n"
-           "beside the program (httpRA, httpRACaFile).\n"
+           "beside the program, else in /etc/keywizard.ini (httpRA, httpRACaFile).\n"
            "\n"
            "Exit status: 0 when the window closes, 255 when the start-up fails (the\n"
            "configuration does not load), 2 for a wrong command line.\n";
