@@ -22,18 +22,18 @@ constexpr microseconds kBudget{150};
 class LearnedWaitTest : public ::testing::Test {
   protected:
     // One wait whose data comes `after` its start; the sleep it asks for is taken in full unless
-    // the data comes first. Returns the sleep and whether the thread was still polling when the
-    // data came (false: it had blocked, or the data woke it).
+    // the data comes first and wakes the thread `wakeUp` later. Returns the sleep and whether the
+    // thread was still polling when the data came (false: it had blocked, or the data woke it).
     struct Outcome {
         microseconds sleep;
         bool awakeForIt;
     };
-    Outcome waitFor(microseconds after) {
+    Outcome waitFor(microseconds after, microseconds wakeUp = microseconds(0)) {
         const auto begin = g_now;
         const microseconds sleep = wait_.start(budget_);
         if (sleep.count() > 0) {
             if (sleep >= after) {
-                g_now = begin + after;
+                g_now = begin + std::min(after + wakeUp, sleep);
                 wait_.awake();
                 wait_.arrived();
                 return {sleep, false};
@@ -101,10 +101,10 @@ TEST_F(LearnedWaitTest, ZeroBudgetNeverPollsNorSleeps) {
     }
 }
 
-// Regular answers slower than a sleep pays are slept through, and only their tail is polled;
+// Regular answers of 200 microseconds and more are slept through, and only their tail is polled;
 // the sleep ends before the answer.
 TEST_F(LearnedWaitTest, SlowAnswersSleepAndPollOnlyTheTail) {
-    for (const int answerUs : {60, 1000, 20000}) {
+    for (const int answerUs : {300, 1000, 20000}) {
         SCOPED_TRACE(answerUs);
         RpcLearnedWait fresh(&scriptedNow);
         wait_ = fresh;
@@ -128,6 +128,23 @@ TEST_F(LearnedWaitTest, NoisyQuickWaitsPollForTheBudget) {
     }
     EXPECT_TRUE(waitFor(microseconds(45)).awakeForIt);
     EXPECT_EQ(pollLength(budget_), budget_);
+}
+
+// Answers that come while the thread still sleeps are seen only once it has woken up: by the
+// data after a wake-up's delay, or by the timer with the data already there. The sleeps must
+// still shorten until the thread is awake for them.
+TEST_F(LearnedWaitTest, AnswersWithinTheSleepShortenIt) {
+    for (const int wakeUpUs : {70, 100000}) {
+        SCOPED_TRACE(wakeUpUs);
+        RpcLearnedWait fresh(&scriptedNow);
+        wait_ = fresh;
+        learn(microseconds(1000), 30);
+        int waits = 0;
+        while (!waitFor(microseconds(700), microseconds(wakeUpUs)).awakeForIt && waits < 50) {
+            ++waits;
+        }
+        EXPECT_LE(waits, 8);
+    }
 }
 
 TEST_F(LearnedWaitTest, IrregularAnswersBlockAtOnce) {
@@ -161,10 +178,10 @@ TEST_F(LearnedWaitTest, ChangeOfSpeedIsFollowed) {
     EXPECT_TRUE(waitFor(microseconds(1000)).awakeForIt);
 
     waits = 0;
-    while (!waitFor(microseconds(5)).awakeForIt && waits < 50) {
+    while (!waitFor(microseconds(5), microseconds(50)).awakeForIt && waits < 50) {
         ++waits;
     }
-    EXPECT_LE(waits, 4) << "waits until the fast answers are polled for again";
+    EXPECT_LE(waits, 8) << "waits until the fast answers are polled for again";
     const Outcome fast = waitFor(microseconds(5));
     EXPECT_EQ(fast.sleep.count(), 0);
     EXPECT_TRUE(fast.awakeForIt);

@@ -9,9 +9,10 @@ namespace {
 // A sleep ends this much sooner than the earliest expected data: a timed sleep wakes up to about
 // this late, and the data must not find the thread still asleep.
 constexpr double kLeadUs = 12;
-// A shorter sleep costs about what polling through it does: going to sleep and being woken by
-// the timer take several microseconds of processor.
-constexpr double kMinSleepUs = 10;
+// Only waits this long are slept through. A sleep that ends too late, or an answer that comes
+// within it, costs a wake-up by the data, which takes tens of microseconds on a loaded or
+// virtual machine: a small share of such a wait, but more than a short one lasts.
+constexpr double kMinSleepWaitUs = 200;
 // Waits further than the tail from the average this many times in a row mean a new speed.
 constexpr int kOutliersToRestart = 3;
 
@@ -19,6 +20,7 @@ constexpr int kOutliersToRestart = 3;
 
 std::chrono::microseconds RpcLearnedWait::start(std::chrono::microseconds budget) {
     started_ = now_();
+    sleepEnd_ = started_;
     polling_ = false;
     windowUs_ = 0;
     if (budget.count() <= 0) {
@@ -26,40 +28,52 @@ std::chrono::microseconds RpcLearnedWait::start(std::chrono::microseconds budget
     }
     const double budgetUs = static_cast<double>(budget.count());
     if (averageUs_ < 0) {
-        // Nothing learnt yet: as fast as a call can be.
+        // Nothing learnt yet: taken for a quick one.
         windowUs_ = budgetUs;
         awake();
         return std::chrono::microseconds(0);
     }
     // Nearly every wait ends within the tail around the average; a sleep ends before it.
-    const double tailUs = 2 * spreadUs_ + kLeadUs;
-    const double latestUs = averageUs_ + tailUs;
-    double sleepUs = averageUs_ - tailUs;
-    if (sleepUs < kMinSleepUs) {
-        // Quick: polled from the start, unless most of these waits outlast the budget.
+    const double latestUs = averageUs_ + tailUs();
+    double sleepUs = averageUs_ - tailUs();
+    if (averageUs_ < kMinSleepWaitUs || sleepUs <= 0) {
+        // Quick: polled from the start, unless most of these waits outlast the budget. Polling
+        // costs nothing beyond the wait itself until the tail's end; a while longer is cheaper
+        // than the wake-up a late one would need.
         if (averageUs_ + spreadUs_ > budgetUs) {
             return std::chrono::microseconds(0);
         }
         sleepUs = 0;
-        windowUs_ = std::min(latestUs, budgetUs);
+        windowUs_ = std::min(2 * latestUs, budgetUs);
     } else {
-        // The budget bounds the poll, which then covers the late end of the tail: an answer
-        // that comes sooner ends the sleep.
-        sleepUs = std::max(sleepUs, latestUs - budgetUs);
-        windowUs_ = latestUs - sleepUs;
+        // The budget bounds the poll; a tail wider than that is polled around the average.
+        if (latestUs - sleepUs > budgetUs) {
+            sleepUs = averageUs_ - budgetUs / 2;
+        }
+        windowUs_ = std::min(latestUs - sleepUs, budgetUs);
     }
     if (sleepUs == 0) {
         awake();
+        return std::chrono::microseconds(0);
     }
-    return std::chrono::microseconds(static_cast<long long>(sleepUs));
+    const std::chrono::microseconds sleep(static_cast<long long>(sleepUs));
+    sleepEnd_ = started_ + sleep;
+    return sleep;
+}
+
+double RpcLearnedWait::tailUs() const {
+    return 2 * spreadUs_ + kLeadUs;
 }
 
 void RpcLearnedWait::awake() {
+    const auto now = now_();
+    triesAwake_ = 0;
     polling_ = windowUs_ > 0;
-    pollEnd_ = now_() + std::chrono::microseconds(static_cast<long long>(windowUs_));
+    pollEnd_ = now + std::chrono::microseconds(static_cast<long long>(windowUs_));
 }
 
 bool RpcLearnedWait::pollAgain() {
+    ++triesAwake_;
     if (polling_ && now_() >= pollEnd_) {
         polling_ = false;
     }
@@ -68,7 +82,16 @@ bool RpcLearnedWait::pollAgain() {
 
 void RpcLearnedWait::arrived() {
     polling_ = false;
-    learn(std::chrono::duration<double, std::micro>(now_() - started_).count());
+    auto waited = now_() - started_;
+    if (sleepEnd_ > started_ && triesAwake_ <= 1) {
+        // It was there when the thread woke up, so it came sooner than that by an unknown
+        // while: learning the time of the wake-up would make the next sleep as long, and so
+        // on. Taken for a tail before the sleep's end at the latest, the sleeps come down.
+        const auto tail = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double, std::micro>(tailUs()));
+        waited = std::min(waited, sleepEnd_ - started_ - tail);
+    }
+    learn(std::chrono::duration<double, std::micro>(waited).count());
 }
 
 void RpcLearnedWait::learn(double waitedUs) {
@@ -80,9 +103,9 @@ void RpcLearnedWait::learn(double waitedUs) {
     // Measured against the estimate from before the run of outliers, which they have widened.
     const double fromStreak = waitedUs - streakAverageUs_;
     const int side = outliers_ == 0 ? (deviation > 0 ? 1 : -1) : (outliers_ > 0 ? 1 : -1);
-    if (outliers_ == 0 && std::fabs(deviation) > 2 * spreadUs_ + kLeadUs) {
+    if (outliers_ == 0 && std::fabs(deviation) > tailUs()) {
         streakAverageUs_ = averageUs_;
-        streakTailUs_ = 2 * spreadUs_ + kLeadUs;
+        streakTailUs_ = tailUs();
         outliers_ = side;
     } else if (outliers_ != 0 && fromStreak * side > streakTailUs_) {
         outliers_ += side;
@@ -95,8 +118,7 @@ void RpcLearnedWait::learn(double waitedUs) {
     }
     // A wait far out (the thread was preempted, say) moves the estimate as if it had ended at
     // the tail: single ones hardly widen it, irregular ones soon do.
-    const double tailUs = 2 * spreadUs_ + kLeadUs;
-    const double counted = std::clamp(deviation, -tailUs, tailUs);
+    const double counted = std::clamp(deviation, -tailUs(), tailUs());
     averageUs_ += counted / 8;
     spreadUs_ += (std::fabs(counted) - spreadUs_) / 4;
 }

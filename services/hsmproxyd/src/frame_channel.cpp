@@ -50,9 +50,10 @@ ssize_t FrameChannel::awaitRequest(hsmproxy::RpcLearnedWait& pause) {
         pause.awake();
     }
     ssize_t got = 0;
-    if (!pause.pollAgain() || !spinGate_.enter()) {
+    if (!spinGate_.enter()) {
         got = receiveSome(socket_, staging_.data(), staging_.size());
     } else {
+        // The wait is asked once before each receive, the first one included.
         bool polling = true;
         got = receiveSome(socket_, staging_.data(), staging_.size(), [&] {
             if (polling && !pause.pollAgain()) {

@@ -5,15 +5,16 @@
 //
 // A short running estimate of the time these waits take (an average and the spread around it)
 // plans each wait:
-// - answers that come sooner than a sleep would pay are polled for from the start;
-// - later, regular ones are slept through (on the socket, so data that comes early still wakes
-//   the sleeper) until shortly before they are due, and only that tail is polled, for at most
-//   the polling budget, which then covers the late end of the tail;
-// - irregular ones, whose spread a poll within the budget cannot cover, and every wait under a
-//   budget of 0, are not polled at all: the waiter blocks at once.
-// A wait that has not ended when its poll does blocks.
-// Answers far from the estimate several times in a row on the same side restart it from the new
-// time, so a change of speed is followed within a few waits.
+// - short waits are polled for from the start, for a little longer than they usually take;
+// - waits of 200 microseconds and more are slept through (on the socket, so data that comes
+//   early still wakes the sleeper) until shortly before they are due, and only that tail is
+//   polled;
+// - short waits that mostly outlast the polling budget, and every wait under a budget of 0, are
+//   not polled at all: the waiter blocks at once.
+// No poll lasts longer than the budget; a wait that has not ended when its poll does blocks.
+// Waits far from the estimate several times in a row on the same side restart it from the new
+// time, so a change of speed is followed within a few waits; data found already there when a
+// sleep ends says the sleeps are too long and shortens them.
 #pragma once
 
 #include <chrono>
@@ -32,8 +33,8 @@ class RpcLearnedWait {
     std::chrono::microseconds start(std::chrono::microseconds budget);
     // The sleep is over: the polling window begins now.
     void awake();
-    // True while the waiter should try once more without blocking; false from the moment it
-    // should block.
+    // Asked before each receive: true while the waiter should try once more without blocking;
+    // false from the moment it should block.
     bool pollAgain();
     // What was waited for has come: its time goes into the estimate.
     void arrived();
@@ -41,11 +42,15 @@ class RpcLearnedWait {
   private:
     void learn(double waitedUs);
     void restart(double waitedUs);
+    // How far from the average nearly every wait ends.
+    double tailUs() const;
 
     Now now_;
     Clock::time_point started_{};
     Clock::time_point pollEnd_{};
-    double windowUs_ = 0;  // this wait's polling window, 0 when it blocks
+    Clock::time_point sleepEnd_{};  // of this wait's planned sleep; its start when none
+    int triesAwake_ = 0;            // receives tried since the sleep
+    double windowUs_ = 0;           // this wait's polling window, 0 when it blocks
     bool polling_ = false;
     double averageUs_ = -1;  // none yet
     double spreadUs_ = 0;
