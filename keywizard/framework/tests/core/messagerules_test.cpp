@@ -8,6 +8,7 @@
 #include "framework/messagerules.h"
 #include "framework/operationlogrules.h"
 #include "framework/tcolorvalues.h"
+#include "messageboxflagcases.h"
 
 namespace {
 
@@ -67,17 +68,7 @@ class MessageRulesTest : public QObject {
     }
 
     // The pressed button counts in table order among the buttons the flags give.
-    void messageBoxFlags_data() {
-        QTest::addColumn<uint>("flags");
-        QTest::addColumn<int>("pressed");
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("result");
-        QTest::newRow("question yes/no: yes") << 0x24u << 0 << int(mkConfirmation) << 6;
-        QTest::newRow("question yes/no: no") << 0x24u << 1 << int(mkConfirmation) << 7;
-        QTest::newRow("warning abort/retry/ignore") << 0x32u << 2 << int(mkWarning) << 5;
-        QTest::newRow("information, OK") << 0x40u << 0 << int(mkInformation) << 1;
-        QTest::newRow("error cancel/retry: cancel") << 0x15u << 0 << int(mkError) << 2;
-    }
+    void messageBoxFlags_data() { addMessageBoxFlagCases(); }
     void messageBoxFlags() {
         QFETCH(uint, flags);
         QFETCH(int, pressed);
