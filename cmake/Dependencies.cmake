@@ -44,25 +44,20 @@ macro(pki_require_pkgconfig pki_require_prefix pki_require_module)
   endif()
 endmacro()
 
-# pki_require_program(<variable> <name> PACKAGE <debian package>): the program's path in the
-# cache variable. A variable set beforehand (-D<variable>=...) must name an existing file.
-function(pki_require_program variable name)
-  cmake_parse_arguments(pki_require "" "PACKAGE" "" ${ARGN})
-  pki_check_listed(${pki_require_PACKAGE})
-  find_program(${variable} ${name})
-  if(NOT ${variable} OR NOT EXISTS "${${variable}}")
-    pki_missing_dependency("program ${name} (${variable}=${${variable}})" ${pki_require_PACKAGE})
-  endif()
-endfunction()
-
-# pki_require_file(<variable> <name> PACKAGE <debian package> PATHS <dir>...): like
-# pki_require_program, for a file looked for in the given folders only.
-function(pki_require_file variable name)
+# pki_require_path(PROGRAM|FILE <variable> <name> PACKAGE <debian package> [PATHS <dir>...]): the
+# path of a program (looked for as find_program does) or of a file (looked for in PATHS only) in
+# the cache variable. A variable set beforehand (-D<variable>=...) must name an existing file.
+function(pki_require_path kind variable name)
   cmake_parse_arguments(pki_require "" "PACKAGE" "PATHS" ${ARGN})
   pki_check_listed(${pki_require_PACKAGE})
-  find_file(${variable} ${name} PATHS ${pki_require_PATHS} NO_DEFAULT_PATH)
+  if(kind STREQUAL "PROGRAM")
+    find_program(${variable} ${name})
+  else()
+    find_file(${variable} ${name} PATHS ${pki_require_PATHS} NO_DEFAULT_PATH)
+  endif()
   if(NOT ${variable} OR NOT EXISTS "${${variable}}")
-    pki_missing_dependency("${name} (${variable}=${${variable}})" ${pki_require_PACKAGE})
+    string(TOLOWER ${kind} what)
+    pki_missing_dependency("${what} ${name} (${variable}=${${variable}})" ${pki_require_PACKAGE})
   endif()
 endfunction()
 
@@ -88,11 +83,11 @@ if(BUILD_TESTING)
 endif()
 if(PKI_BUILD_BENCH)
   pki_require_package(benchmark PACKAGE libbenchmark-dev)
-  pki_require_program(CURL_PROGRAM curl PACKAGE curl)
+  pki_require_path(PROGRAM CURL_PROGRAM curl PACKAGE curl)
 endif()
-pki_require_program(MSGFMT_EXECUTABLE msgfmt PACKAGE gettext)
-pki_require_program(SOFTHSM2_UTIL softhsm2-util PACKAGE softhsm2)
-pki_require_program(PKCS11_TOOL pkcs11-tool PACKAGE opensc)
-pki_require_program(OPENSSL_EXECUTABLE openssl PACKAGE openssl)
-pki_require_file(SOFTHSM2_MODULE libsofthsm2.so PACKAGE softhsm2
+pki_require_path(PROGRAM MSGFMT_EXECUTABLE msgfmt PACKAGE gettext)
+pki_require_path(PROGRAM SOFTHSM2_UTIL softhsm2-util PACKAGE softhsm2)
+pki_require_path(PROGRAM PKCS11_TOOL pkcs11-tool PACKAGE opensc)
+pki_require_path(PROGRAM OPENSSL_EXECUTABLE openssl PACKAGE openssl)
+pki_require_path(FILE SOFTHSM2_MODULE libsofthsm2.so PACKAGE softhsm2
                  PATHS /usr/lib/softhsm /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/softhsm)

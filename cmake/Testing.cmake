@@ -35,9 +35,10 @@ endfunction()
 # PKI_SANITIZER_PRELOAD: in a sanitized build, the sanitizer runtimes (':'-separated) that a
 # program built without them (pkcs11-tool) needs first to load one of our modules.
 set(PKI_SANITIZER_PRELOAD "")
-foreach(runtime IN ITEMS asan ubsan)
-  if((runtime STREQUAL "asan" AND CMAKE_CXX_FLAGS MATCHES "sanitize=[^ ]*address") OR
-     (runtime STREQUAL "ubsan" AND CMAKE_CXX_FLAGS MATCHES "sanitize=[^ ]*undefined"))
+set(pki_sanitizers address undefined thread)
+set(pki_sanitizer_runtimes asan ubsan tsan)
+foreach(sanitizer runtime IN ZIP_LISTS pki_sanitizers pki_sanitizer_runtimes)
+  if(CMAKE_CXX_FLAGS MATCHES "sanitize=[^ ]*${sanitizer}")
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=lib${runtime}.so
                     OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
     list(APPEND PKI_SANITIZER_PRELOAD ${runtime_path})

@@ -26,19 +26,12 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/s
 # what it uses, and the sanitizer's own runtime then fails to map its memory and hangs in its
 # report (the test skips itself under AddressSanitizer for the same reason).
 excluded='^DaemonExhaustion\.OutOfMemoryAWorkerEndsOnlyTheFailingConnection$'
-# pkcs11-tool is not instrumented: loading the instrumented libhsmproxy.so into it fails ("cannot
-# allocate memory in static TLS block") unless the sanitizer's runtime is preloaded, so these run
-# apart, with it preloaded.
-preloaded='^Pkcs11Tool\.'
 
 # The tsan test preset's settings, spelled out: the preset would look in its own folder.
-run_tests() {
-  ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" \
-    -L "$labels" "$@"
-}
+# pkcs11-tool, not instrumented, gets the sanitizer's runtime preloaded by its tests
+# (PKI_SANITIZER_PRELOAD), as the instrumented libhsmproxy.so needs.
 status=0
-run_tests -E "$excluded|$preloaded" "$@" || status=1
-cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
-LD_PRELOAD=$("$cxx" -print-file-name=libtsan.so) run_tests -R "$preloaded" "$@" || status=1
+ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 300 -j "$jobs" \
+  -L "$labels" -E "$excluded" "$@" || status=1
 echo "ci-tsan: finished in $(( $(date +%s) - start )) s"
 exit "$status"

@@ -106,8 +106,7 @@ TEST_F(LearnedWaitTest, ZeroBudgetNeverPollsNorSleeps) {
 TEST_F(LearnedWaitTest, SlowAnswersSleepAndPollOnlyTheTail) {
     for (const int answerUs : {300, 1000, 20000}) {
         SCOPED_TRACE(answerUs);
-        RpcLearnedWait fresh(&scriptedNow);
-        wait_ = fresh;
+        wait_ = RpcLearnedWait(&scriptedNow);
         learn(microseconds(answerUs), 20);
         const Outcome outcome = waitFor(microseconds(answerUs));
         EXPECT_GT(outcome.sleep.count(), answerUs / 2);
@@ -136,8 +135,7 @@ TEST_F(LearnedWaitTest, NoisyQuickWaitsPollForTheBudget) {
 TEST_F(LearnedWaitTest, AnswersWithinTheSleepShortenIt) {
     for (const int wakeUpUs : {70, 100000}) {
         SCOPED_TRACE(wakeUpUs);
-        RpcLearnedWait fresh(&scriptedNow);
-        wait_ = fresh;
+        wait_ = RpcLearnedWait(&scriptedNow);
         learn(microseconds(1000), 30);
         int waits = 0;
         while (!waitFor(microseconds(700), microseconds(wakeUpUs)).awakeForIt && waits < 50) {
@@ -159,8 +157,7 @@ TEST_F(LearnedWaitTest, IrregularAnswersBlockAtOnce) {
 TEST_F(LearnedWaitTest, NoWaitPollsLongerThanTheBudget) {
     for (const int answerUs : {5, 80, 1000}) {
         SCOPED_TRACE(answerUs);
-        RpcLearnedWait fresh(&scriptedNow);
-        wait_ = fresh;
+        wait_ = RpcLearnedWait(&scriptedNow);
         learn(microseconds(answerUs), 20);
         EXPECT_LE(pollLength(microseconds(10)).count(), 10);
     }

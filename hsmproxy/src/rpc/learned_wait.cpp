@@ -43,19 +43,16 @@ std::chrono::microseconds RpcLearnedWait::start(std::chrono::microseconds budget
         if (averageUs_ + spreadUs_ > budgetUs) {
             return std::chrono::microseconds(0);
         }
-        sleepUs = 0;
         windowUs_ = std::min(2 * latestUs, budgetUs);
-    } else {
-        // The budget bounds the poll; a tail wider than that is polled around the average.
-        if (latestUs - sleepUs > budgetUs) {
-            sleepUs = averageUs_ - budgetUs / 2;
-        }
-        windowUs_ = std::min(latestUs - sleepUs, budgetUs);
-    }
-    if (sleepUs == 0) {
         awake();
         return std::chrono::microseconds(0);
     }
+    // The budget bounds the poll; a tail wider than that is polled around the average. The
+    // sleep stays above 0: the budget is then under twice the tail, the tail under the average.
+    if (latestUs - sleepUs > budgetUs) {
+        sleepUs = averageUs_ - budgetUs / 2;
+    }
+    windowUs_ = std::min(latestUs - sleepUs, budgetUs);
     const std::chrono::microseconds sleep(static_cast<long long>(sleepUs));
     sleepEnd_ = started_ + sleep;
     return sleep;

@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
             pkiPrintVersion("keywizard");
             return 0;
         case TWizardCommand::Wrong:
-            std::fprintf(stderr, "keywizard: unknown option %s\nTry: keywizard --help\n",
-                         commandLine.wrongArgument.c_str());
+            std::fputs(wrongOptionText(commandLine.wrongArgument).c_str(), stderr);
             return 2;
         case TWizardCommand::Run:
             break;

@@ -1,5 +1,7 @@
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "baselib/translation.h"
 #include "pkicore/translations.h"
@@ -46,21 +48,31 @@ TWizardCommandLine parseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string wizardUsage() {
-    return "keywizard: changes the keys of a key container, step by step, in a window.\n"
-           "\n"
-           "Usage: keywizard [-lang=N]\n"
-           "\n"
-           "  -lang=N     the interface language, stored for the next runs: 1 Russian,\n"
-           "              2 Ukrainian (the default), 3 English; /lang=N too\n"
-           "  --help      this text\n"
-           "  --version   the program's version\n"
-           "\n"
-           "Qt's own options (-platform, -style, ...) are passed on to Qt; other arguments\n"
-           "without \"--\" are ignored. The registration service is named in keywizard.ini\n"
-           "beside the program, else in /etc/keywizard.ini (httpRA, httpRACaFile).\n"
-           "\n"
-           "Exit status: 0 when the window closes, 255 when the start-up fails (the\n"
-           "configuration does not load), 2 for a wrong command line.\n";
+    return vdnTranslateString(
+        "keywizard: смена ключей контейнера шаг за шагом, в окне.\n"
+        "\n"
+        "Использование: keywizard [-lang=N]\n"
+        "\n"
+        "  -lang=N     язык интерфейса, запоминается для следующих запусков: 1 русский,\n"
+        "              2 украинский (по умолчанию), 3 английский; также /lang=N\n"
+        "  --help      этот текст\n"
+        "  --version   версия программы\n"
+        "\n"
+        "Параметры Qt (-platform, -style, ...) передаются Qt; прочие аргументы без \"--\"\n"
+        "пропускаются. Сервис регистрации указывается в keywizard.ini рядом с программой,\n"
+        "иначе в /etc/keywizard.ini (httpRA, httpRACaFile).\n"
+        "\n"
+        "Код завершения: 0, когда окно закрыто; 255, когда запуск не удался (не загружена\n"
+        "конфигурация); 2 при неверной командной строке.\n");
+}
+
+std::string wrongOptionText(const std::string& option) {
+    const char* format =
+        vdnTranslateString("keywizard: неизвестный параметр %s\nСправка: keywizard --help\n");
+    std::string text(std::strlen(format) + option.size(), '\0');
+    const int length = std::snprintf(text.data(), text.size() + 1, format, option.c_str());
+    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return text;
 }
 
 void settleLanguage() {

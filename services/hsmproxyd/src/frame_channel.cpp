@@ -50,7 +50,8 @@ ssize_t FrameChannel::awaitRequest(hsmproxy::RpcLearnedWait& pause) {
         pause.awake();
     }
     ssize_t got = 0;
-    if (!spinGate_.enter()) {
+    // Without a budget nothing polls: the gate is left alone.
+    if (spin_.count() == 0 || !spinGate_.enter()) {
         got = receiveSome(socket_, staging_.data(), staging_.size());
     } else {
         // The wait is asked once before each receive, the first one included.

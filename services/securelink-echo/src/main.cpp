@@ -33,11 +33,6 @@ const TCServiceHelp kHelp = {
             "неверная командная строка.\n"),
 };
 
-int refuseValue(const char* option) {
-    return refuseCommandLine(
-        kName, tcs::format(vdnTranslateString("неверное значение параметра %s"), option), kHelp);
-}
-
 int fail(const char* russianFormat, const std::string& what, TResult code) {
     return reportFailure(kName, russianFormat, what, code);
 }
@@ -55,13 +50,13 @@ int main(int argc, char** argv) {
     char host[kMaxAddressLength + 1];
     char port[kMaxAddressLength + 1];
     if (!parseAddress(options.value("--listen").c_str(), host, port, nullptr)) {
-        return refuseValue("--listen");
+        return refuseOptionValue(kName, "--listen", kHelp);
     }
     if (options.has("--revision")) {
         long long revision = 0;
         if (!tcs::toInt(options.value("--revision"), revision) || revision < 0 ||
             revision > 0xFFFF) {
-            return refuseValue("--revision");
+            return refuseOptionValue(kName, "--revision", kHelp);
         }
         TCBaseMessagesServer::setServerRevision(static_cast<std::uint16_t>(revision));
     }

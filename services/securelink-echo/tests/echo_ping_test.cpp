@@ -56,6 +56,11 @@ class EchoPingTest : public ::testing::Test {
         return program.wait();
     }
 
+    static std::string readLog(const std::string& log) {
+        std::ifstream in(pki_->dir().file(log));
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
     static inline SessionPki* pki_ = nullptr;
 };
 
@@ -90,9 +95,63 @@ TEST_F(EchoPingTest, EventLinesOnStandardErrorOnlyWithVerbose) {
         ASSERT_FALSE(address.empty()) << "readiness line: " << echo->output();
         EXPECT_EQ(0, ping(address, pki_->alice, pki_->server));
         EXPECT_EQ(0, echo->stop());
-        std::ifstream in(pki_->dir().file(log));
-        const std::string printed{std::istreambuf_iterator<char>(in), {}};
+        const std::string printed = readLog(log);
         EXPECT_EQ(printed.find("[40900004] ") != std::string::npos, verbose) << printed;
+    }
+}
+
+// A value the program cannot take: status 2, the program and the option named, the usage after.
+TEST_F(EchoPingTest, WrongValuesAreRefusedWithTheUsage) {
+    const std::vector<std::string> echoRequired = {"--container",     pki_->server.container,
+                                                   "--password-file", pki_->server.passwordFile,
+                                                   "--trust",         pki_->alice.certificate};
+    const std::vector<std::string> pingRequired = {"--connect",       "127.0.0.1:1",
+                                                   "--container",     pki_->alice.container,
+                                                   "--password-file", pki_->alice.passwordFile,
+                                                   "--server-cert",   pki_->server.certificate};
+    const struct {
+        const char* program;
+        const char* name;
+        const std::vector<std::string>& required;
+        std::vector<std::string> wrong;
+        const char* usage;
+    } cases[] = {
+        {SECURELINK_ECHO_PATH,
+         "securelink-echo",
+         echoRequired,
+         {"--listen", "no-port"},
+         "securelink-echo --listen"},
+        {SECURELINK_ECHO_PATH,
+         "securelink-echo",
+         echoRequired,
+         {"--listen", "127.0.0.1:0", "--revision", "65536"},
+         "securelink-echo --listen"},
+        {SECURELINK_PING_PATH,
+         "securelink-ping",
+         pingRequired,
+         {"--sizes", "1,x"},
+         "securelink-ping --connect"},
+        {SECURELINK_PING_PATH,
+         "securelink-ping",
+         pingRequired,
+         {"--count", "0"},
+         "securelink-ping --connect"},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        const std::string option = c.wrong[c.wrong.size() - 2];
+        // The log file is appended to: one for each run.
+        const std::string log = "refused" + std::to_string(++run) + ".log";
+        SCOPED_TRACE(std::string(c.name) + " " + option);
+        std::vector<std::string> arguments = c.required;
+        arguments.insert(arguments.end(), c.wrong.begin(), c.wrong.end());
+        TServiceProcess program(c.program, arguments, pki_->dir().file(log));
+        EXPECT_EQ(2, program.wait());
+        const std::string printed = readLog(log);
+        const std::string message = printed.substr(0, printed.find('\n'));
+        EXPECT_EQ(0u, message.rfind(std::string(c.name) + ": ", 0)) << printed;
+        EXPECT_NE(std::string::npos, message.find(option)) << printed;
+        EXPECT_NE(std::string::npos, printed.find(c.usage, message.size())) << printed;
     }
 }
 

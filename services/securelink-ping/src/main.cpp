@@ -39,11 +39,6 @@ int fail(const char* russianFormat, const std::string& what, TResult code) {
     return reportFailure(kName, russianFormat, what, code);
 }
 
-int refuseValue(const char* option) {
-    return refuseCommandLine(
-        kName, tcs::format(vdnTranslateString("неверное значение параметра %s"), option), kHelp);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,11 +52,11 @@ int main(int argc, char** argv) {
     }
     TCPingPlan plan;
     if (!parseSizes(options.value("--sizes", kDefaultSizes), plan.sizes)) {
-        return refuseValue("--sizes");
+        return refuseOptionValue(kName, "--sizes", kHelp);
     }
     long long count = 1;
     if (!tcs::toInt(options.value("--count", "1"), count) || count < 1 || count > 1000000) {
-        return refuseValue("--count");
+        return refuseOptionValue(kName, "--count", kHelp);
     }
     plan.count = static_cast<int>(count);
     const std::string certificate = options.value("--server-cert");

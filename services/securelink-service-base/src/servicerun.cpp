@@ -34,6 +34,11 @@ int refuseCommandLine(const char* name, const std::string& message, const TCServ
     return status;
 }
 
+int refuseOptionValue(const char* name, const char* option, const TCServiceHelp& help) {
+    return refuseCommandLine(
+        name, tcs::format(vdnTranslateString("неверное значение параметра %s"), option), help);
+}
+
 std::optional<int> readServiceOptions(const char* name, int argc, char** argv,
                                       const std::set<std::string>& valued,
                                       const std::set<std::string>& switches,

@@ -29,8 +29,10 @@ struct TWizardCommandLine {
 // argument (the toolkit's own, such as -platform, among them). args[0] is the program and is
 // skipped. Nothing is stored unless the program is to run.
 TWizardCommandLine parseCommandLine(const std::vector<std::string>& args);
-// What --help prints (English, as the other tools' help).
+// What --help prints, in the interface language.
 std::string wizardUsage();
+// The refusal of an unknown option with the hint to --help, in the interface language.
+std::string wrongOptionText(const std::string& option);
 // The language of this run: the stored one, or 2 stored when none is.
 void settleLanguage();
 

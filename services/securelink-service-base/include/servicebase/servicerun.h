@@ -33,6 +33,8 @@ std::optional<int> readServiceOptions(const char* name, int argc, char** argv,
 // A usage error found after readServiceOptions (a value the program cannot take): failStartup's
 // message and status, with the usage after it on standard error.
 int refuseCommandLine(const char* name, const std::string& message, const TCServiceHelp& help);
+// refuseCommandLine for a value of the option the program cannot take.
+int refuseOptionValue(const char* name, const char* option, const TCServiceHelp& help);
 // Starts the server, prints "NAME: ready on HOST:PORT" once it accepts connections, waits for
 // SIGTERM or SIGINT and stops it. The start's failure, else 0 after the stop.
 TResult serveUntilTerminated(const char* name, TLyExtServer& server, const char* host);
