@@ -57,7 +57,8 @@ run-main: the registration service runs at $url (data: $data).
 The wizard starts now. Open a container with the password in the file beside it:
   $demo/start.pfx   start certificate: the service issues the certificates at once;
   $demo/due.pfx     keys due: the requests are registered and wait for the operator; approve
-                    them in another shell, then press "execute" at step 3:
+                    them in another shell, then press the step button again at step 3
+                    ("Виконати", "Continue", "Выполнить"):
                         $service --data $data approve --all
   $demo/notdue.pfx  keys not yet due: an early change, issued at once.
 The requests at the service: $service --data $data list
