@@ -1,20 +1,10 @@
 #include "daemon_options.h"
 
-#include <charconv>
 #include <string_view>
 
+#include "whole_number.h"
+
 namespace hsmproxyd {
-
-namespace {
-
-template <typename Number>
-bool parseNumber(std::string_view text, Number& value) {
-    const auto* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return result.ec == std::errc{} && result.ptr == end;
-}
-
-}  // namespace
 
 std::optional<DaemonOptions> parseDaemonOptions(int argc, const char* const* argv,
                                                 std::string& error) {
@@ -56,7 +46,7 @@ std::optional<DaemonOptions> parseDaemonOptions(int argc, const char* const* arg
             }
             options.logLevel = *level;
         } else if (name == "--max-frame") {
-            if (!parseNumber(value, options.maxFrameSize) ||
+            if (!parseWholeNumber(value, options.maxFrameSize) ||
                 options.maxFrameSize < kMinMaxFrameSize ||
                 options.maxFrameSize > kDefaultMaxFrameSize) {
                 error = "--max-frame needs a number of bytes from " +
@@ -65,14 +55,14 @@ std::optional<DaemonOptions> parseDaemonOptions(int argc, const char* const* arg
                 return std::nullopt;
             }
         } else if (name == "--worker-linger") {
-            if (!parseNumber(value, options.workerLingerSeconds) ||
+            if (!parseWholeNumber(value, options.workerLingerSeconds) ||
                 options.workerLingerSeconds < 0) {
                 error = "--worker-linger needs a number of seconds";
                 return std::nullopt;
             }
         } else if (name == "--spin-us") {
-            if (!parseNumber(value, options.spinMicroseconds) || options.spinMicroseconds < 0 ||
-                options.spinMicroseconds > 10000) {
+            if (!parseWholeNumber(value, options.spinMicroseconds) ||
+                options.spinMicroseconds < 0 || options.spinMicroseconds > 10000) {
                 error = "--spin-us needs a number of microseconds up to 10000";
                 return std::nullopt;
             }

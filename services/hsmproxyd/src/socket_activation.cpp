@@ -2,9 +2,10 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <string_view>
+
+#include "whole_number.h"
 
 namespace hsmproxyd {
 
@@ -16,10 +17,8 @@ std::optional<Number> numberVariable(const char* name) {
     if (text == nullptr) {
         return std::nullopt;
     }
-    const std::string_view value(text);
     Number number{};
-    const auto result = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (result.ec != std::errc{} || result.ptr != value.data() + value.size()) {
+    if (!parseWholeNumber(std::string_view(text), number)) {
         return std::nullopt;
     }
     return number;
