@@ -1,7 +1,5 @@
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "baselib/translation.h"
 #include "pkicore/translations.h"
@@ -67,12 +65,9 @@ std::string wizardUsage() {
 }
 
 std::string wrongOptionText(const std::string& option) {
-    const char* format =
-        vdnTranslateString("keywizard: неизвестный параметр %s\nСправка: keywizard --help\n");
-    std::string text(std::strlen(format) + option.size(), '\0');
-    const int length = std::snprintf(text.data(), text.size() + 1, format, option.c_str());
-    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return text;
+    return tcs::format(
+        vdnTranslateString("keywizard: неизвестный параметр %s\nСправка: keywizard --help\n"),
+        option.c_str());
 }
 
 void settleLanguage() {
